@@ -1,0 +1,115 @@
+#include "app/Form1.h"
+
+#include "messaging/MessageSending.h"
+#include "network/ComputerList.h"
+#include "platform/WindowManager.h"
+#include "settings/PositionStore.h"
+#include "ui/Layout.h"
+#include "ui/TrayHiding.h"
+
+namespace {
+
+const ui::Font ControlFont{u"MS Sans Serif", 9.75f, 204};
+
+ui::ButtonDesign Button(float left, float top, const char16_t* caption, int tabIndex,
+                        bool cancel = false) {
+    return {{left, top, 1875, 375}, caption, ControlFont, tabIndex, cancel};
+}
+
+}  // namespace
+
+Form1::Form1()
+    : window({5985, 3870, ui::AppTitle()}),
+      Text1(window, {{60, 540, 3855, 2775}, ControlFont, 0, true, 65000, true}),
+      Command1(window),
+      Label1(window, {{60, 120, 1275, 255}, u"Сообщение:", ControlFont, 4, true}),
+      Label3(window, {{1500, 120, 2115, 255}, u"отправлено", ControlFont, 6, false}),
+      List1(window, {{4020, 540, 1875, 2760}, {}, 7}),
+      MnuTray(window, u"Трей"),
+      MnuTrayShow(MnuTray, u"Показать", false),
+      MnuTrayHide(MnuTray, u"Скрыть", true),
+      MnuTray1(MnuTray, u"-", true),
+      MnuTrayExit(MnuTray, u"Выход", true) {
+    Command1.Add(CmdSend, Button(60, 3420, u"Отправить", 1));
+    Command1.Add(CmdMinimise, Button(4020, 3420, u"Свернуть", 2, true));
+    Command1.Add(CmdClear, Button(2040, 3420, u"Очистить", 3));
+    Command1.Add(CmdRefresh, Button(4020, 60, u"Обновить сеть", 5));
+
+    window.Load = [this] { FormLoad(*this); };
+    window.Resize = [this] { FormResize(*this); };
+    window.QueryUnload = [this](bool&, ui::CloseReason) { window.RequestUnload(); };
+    window.Unload = [this] { FormUnload(*this); };
+    window.MouseDown = [this](int button, int shift, float x, float y) {
+        DecodeTrayNotification(*this, button, shift, x, y);
+    };
+    window.TaskbarCreated = [this] { TrayRestore(*this); };
+    Command1.Click = [this](int index) { CommandClick(*this, index); };
+    List1.Click = [this] {
+        Label3.Hide();
+        FocusTextIfVisible(*this);
+    };
+    Text1.Change = [this] { Label3.Hide(); };
+    MnuTrayShow.Click = [this] { ShowFromTray(*this); };
+    MnuTrayHide.Click = [this] { HideToTray(*this); };
+    MnuTrayExit.Click = [this] { window.RequestUnload(); };
+}
+
+void FormLoad(Form1& form) {
+    ui::Window& w = form.window;
+    platform::SetWindowPos(w.Handle(), platform::HwndTopmost, 0, 0, 0, 0,
+                           platform::SwpNoMove | platform::SwpNoSize);
+    CentreWindow(w);
+    form.state.PositionKey = u"Software\\" + ui::ExeBaseName() + u"\\Position";
+    if (RegKeyDisposition(platform::HkeyCurrentUser, form.state.PositionKey) ==
+        platform::RegOpenedExistingKey) {
+        LoadPosition(form);
+    }
+    if (w.Width() > ui::ScreenWidth()) {
+        w.SetWidth(ui::ScreenWidth());
+        w.SetLeft(0);
+    }
+    if (w.Height() > ui::ScreenHeight()) {
+        w.SetHeight(ui::ScreenHeight());
+        w.SetTop(0);
+    }
+    w.SetCaption(ui::AppTitle());
+    form.tray.TrayTip = w.Caption();
+    TrayAdd(form);
+    form.state.WindowShown = true;
+    RefreshNetwork(form);
+    ReadComputerName(form);
+    ShowFromTray(form);
+}
+
+void CommandClick(Form1& form, int index) {
+    switch (index) {
+    case CmdSend:
+        SendToSelected(form);
+        FocusTextIfVisible(form);
+        break;
+    case CmdMinimise:
+        HideToTray(form);
+        break;
+    case CmdClear:
+        form.Text1.SetText(u"");
+        form.Label3.Hide();
+        FocusTextIfVisible(form);
+        break;
+    case CmdRefresh:
+        RefreshNetwork(form);
+        form.Label3.Hide();
+        FocusTextIfVisible(form);
+        break;
+    default:
+        break;
+    }
+}
+
+void FormUnload(Form1& form) {
+    SavePosition(form);
+    TrayRemove(form);
+}
+
+void FocusTextIfVisible(Form1& form) {
+    if (form.Text1.Visible()) form.Text1.SetFocus();
+}

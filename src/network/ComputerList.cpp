@@ -1,0 +1,25 @@
+#include "network/ComputerList.h"
+
+#include "app/Form1.h"
+#include "network/NetworkEnumeration.h"
+
+void RefreshNetwork(Form1& form) {
+    form.window.SetPointer(ui::Pointer::Hourglass);
+    EnumerateNetwork(form.network);
+    FillComputerList(form);
+    form.window.SetPointer(ui::Pointer::Default);
+}
+
+void FillComputerList(Form1& form) {
+    form.List1.Clear();
+    if (!form.network.NetResources) return;
+    for (const NetResourceEntry& row : *form.network.NetResources) {
+        std::u16string name = LastPathPart(row.RemoteName);
+        if (!name.empty()) form.List1.AddItem(name);
+    }
+}
+
+std::u16string LastPathPart(const std::u16string& s) {
+    const std::size_t last = s.rfind(u'\\');
+    return last == std::u16string::npos ? s : s.substr(last + 1);
+}

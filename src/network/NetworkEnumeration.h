@@ -1,0 +1,44 @@
+// The table of the network neighbourhood's resources.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/NetworkBrowsing.h"
+
+struct NetResourceEntry {
+    std::uint32_t Scope = 0;
+    std::uint32_t Type = 0;
+    std::uint32_t DisplayType = 0;
+    std::uint32_t Usage = 0;
+    std::u16string LocalName;
+    std::u16string RemoteName;
+    std::u16string Comment;
+    std::u16string Provider;
+};
+
+// Rows numbered from 1 in the text of the program, held from index 0 here.
+// Empty optional: never filled.
+using NetResourceTable = std::optional<std::vector<NetResourceEntry>>;
+
+using NetResourceScratch = platform::NetResourceA;
+
+struct NetworkRecords {
+    NetResourceTable NetResources;
+    NetResourceScratch Scratch{};
+};
+
+// Replaces NetResources with the platform's listing of this computer's network
+// context; keeps the previous table when the platform fails at once.
+void EnumerateNetwork(NetworkRecords& records);
+
+void ClearNetResource(NetResourceScratch& scratch);
+// Copies a record whose texts lie in the enumeration buffer [begin, end) into row.
+void StoreResource(const NetResourceScratch& record, NetResourceEntry& row, const char* begin,
+                   const char* end);
+
+// The NUL-terminated 8-bit text at text, which must lie in [begin, end) and is
+// read no further than end; null, or a text outside, gives "".
+std::u16string CopyAnsiString(const char* text, const char* begin, const char* end);

@@ -1,0 +1,36 @@
+// The registry (advapi32), 8-bit forms.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+using RegKey = std::uintptr_t;
+
+constexpr RegKey HkeyCurrentUser = 0x80000001u;
+constexpr std::uint32_t RegOptionNonVolatile = 0;
+constexpr std::uint32_t KeyAllAccess = 0xF003F;
+constexpr std::uint32_t KeyWrite = 0x20006;
+constexpr std::uint32_t RegDword = 4;
+constexpr std::uint32_t RegCreatedNewKey = 1;
+constexpr std::uint32_t RegOpenedExistingKey = 2;
+
+// SECURITY_ATTRIBUTES as the platform lays it out.
+struct SecurityAttributes {
+    std::uint32_t nLength;
+    void* lpSecurityDescriptor;
+    std::int32_t bInheritHandle;
+};
+
+// Each returns 0 on success.
+std::int32_t RegCreateKeyExA(RegKey root, const char* path, std::uint32_t reserved,
+                             const char* className, std::uint32_t options, std::uint32_t access,
+                             const SecurityAttributes* security, RegKey* key,
+                             std::uint32_t* disposition);
+std::int32_t RegQueryValueExA(RegKey key, const char* name, std::uint32_t* reserved,
+                              std::uint32_t* type, std::uint8_t* data, std::uint32_t* size);
+std::int32_t RegSetValueExA(RegKey key, const char* name, std::uint32_t reserved,
+                            std::uint32_t type, const std::uint8_t* data, std::uint32_t size);
+std::int32_t RegCloseKey(RegKey key);
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#include "settings/PositionStore.h"
+
+#include <cstring>
+
+#include "app/Form1.h"
+#include "platform/Text.h"
+#include "ui/Layout.h"
+
+namespace {
+
+// Opens the key, creating it when missing; 0 on success.
+std::int32_t OpenKey(platform::RegKey root, const std::u16string& path, std::uint32_t access,
+                     platform::RegKey* key, std::uint32_t* disposition) {
+    const std::string ansiPath = platform::ToAnsi(path);
+    const platform::SecurityAttributes security{};
+    return platform::RegCreateKeyExA(root, ansiPath.c_str(), 0, "",
+                                     platform::RegOptionNonVolatile, access, &security, key,
+                                     disposition);
+}
+
+}  // namespace
+
+std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path) {
+    std::int32_t result = platform::RegCreatedNewKey;
+    platform::RegKey key = 0;
+    std::uint32_t disposition = 0;
+    if (OpenKey(root, path, platform::KeyAllAccess, &key, &disposition) == 0) {
+        result = static_cast<std::int32_t>(disposition);
+        platform::RegCloseKey(key);
+    }
+    return result;
+}
+
+std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path,
+                          const std::u16string& name) {
+    platform::RegKey key = 0;
+    std::uint32_t disposition = 0;
+    if (OpenKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) return 0;
+    std::int32_t result = 0;
+    std::uint8_t data[4] = {0, 0, 0, 0};
+    std::uint32_t type = platform::RegDword;
+    std::uint32_t size = sizeof data;
+    const std::string ansiName = platform::ToAnsi(name);
+    if (platform::RegQueryValueExA(key, ansiName.c_str(), nullptr, &type, data, &size) == 0) {
+        std::memcpy(&result, data, sizeof result);
+    }
+    platform::RegCloseKey(key);
+    return result;
+}
+
+void RegWriteDword(platform::RegKey root, const std::u16string& path, const std::u16string& name,
+                   std::int32_t value) {
+    platform::RegKey key = 0;
+    std::uint32_t disposition = 0;
+    if (OpenKey(root, path, platform::KeyWrite, &key, &disposition) != 0) return;
+    std::uint8_t data[4];
+    std::memcpy(data, &value, sizeof data);
+    const std::string ansiName = platform::ToAnsi(name);
+    platform::RegSetValueExA(key, ansiName.c_str(), 0, platform::RegDword, data, sizeof data);
+    platform::RegCloseKey(key);
+}
+
+void LoadPosition(Form1& form) {
+    ui::Window& w = form.window;
+    const std::u16string& key = form.state.PositionKey;
+    w.SetWidth(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeWidth")));
+    w.SetHeight(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeHeight")));
+    w.SetLeft(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeLeft")));
+    w.SetTop(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeTop")));
+    // Saved on a monitor that has since gone: nobody could see it there.
+    if (!ui::OnAnyMonitor(w.Left(), w.Top(), w.Width(), w.Height())) CentreWindow(w);
+}
+
+void SavePosition(Form1& form) {
+    ui::Window& w = form.window;
+    if (w.State() == ui::WindowState::Normal && form.state.WindowShown) CaptureGeometry(form);
+    const std::u16string& key = form.state.PositionKey;
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeWidth", form.state.SavedWidth);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeHeight", form.state.SavedHeight);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeLeft", form.state.SavedLeft);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeTop", form.state.SavedTop);
+}

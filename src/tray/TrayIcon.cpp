@@ -1,0 +1,72 @@
+#include "tray/TrayIcon.h"
+
+#include <cstring>
+
+#include "app/Form1.h"
+#include "platform/Text.h"
+#include "ui/TrayHiding.h"
+
+namespace {
+
+constexpr std::size_t TipCharacters = 63;
+
+// Code values of the shell's mouse notifications.
+enum : int {
+    MouseMove = 512,
+    LeftDown = 513,
+    LeftUp = 514,
+    LeftDoubleClick = 515,
+    RightDown = 516,
+    RightUp = 517,
+    RightDoubleClick = 518,
+};
+
+void FillTip(char (&field)[64], const std::u16string& tip) {
+    std::memset(field, ' ', sizeof field);
+    const std::string bytes = platform::ToAnsi(tip.substr(0, TipCharacters));
+    const std::size_t n = bytes.size() < sizeof field - 1 ? bytes.size() : sizeof field - 1;
+    std::memcpy(field, bytes.data(), n);
+    field[n] = '\0';
+}
+
+}  // namespace
+
+void TrayAdd(Form1& form) {
+    platform::NotifyIconDataA& data = form.tray.TrayData;
+    data.cbSize = sizeof data;
+    data.hWnd = static_cast<std::uint32_t>(form.window.Handle());
+    data.uID = TrayIconId;
+    data.uFlags = platform::NifMessage | platform::NifIcon | platform::NifTip;
+    data.uCallbackMessage = TrayCallbackMessage;
+    data.hIcon = static_cast<std::uint32_t>(form.window.IconHandle());
+    FillTip(data.szTip, form.tray.TrayTip);
+    form.window.SetNotificationIcon(TrayIconId);
+    form.tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0;
+}
+
+void TrayRemove(Form1& form) {
+    platform::Shell_NotifyIconA(platform::NimDelete, form.tray.TrayData);
+}
+
+void TrayRestore(Form1& form) {
+    form.tray.IconShown =
+        platform::Shell_NotifyIconA(platform::NimAdd, form.tray.TrayData) != 0;
+}
+
+void DecodeTrayNotification(Form1& form, int, int, float x, float y) {
+    if (y != 0) return;
+    const float twipsPerPixel = ui::TwipsPerPixelX();
+    for (int code = MouseMove; code <= RightDoubleClick; ++code) {
+        if (x != static_cast<float>(twipsPerPixel * static_cast<float>(code))) continue;
+        if (code == LeftDown) {
+            if (form.state.WindowShown) {
+                HideToTray(form);
+            } else {
+                ShowFromTray(form);
+            }
+        } else if (code == RightDown) {
+            form.window.PopupMenu(form.MnuTray);
+        }
+        return;
+    }
+}

@@ -1,0 +1,270 @@
+// The window toolkit the program's logic is written against.
+//
+// Two realisations are linked in, never both: the Win32 one in the exe and an
+// in-memory double in the unit tests. Each class keeps its state behind a
+// pointer to its Impl, which only the realisation defines.
+//
+// Geometry is in twips, single precision. Window Left/Top/Width/Height are the
+// outer frame; the client size is read apart. All events arrive on the one
+// user-interface thread. Operations that change the window's size or state
+// raise Resize before they return, also from inside a Resize handler.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+
+using NativeHandle = std::uintptr_t;
+
+enum class WindowState { Normal = 0, Minimised = 1, Maximised = 2 };
+enum class Pointer { Default, Hourglass };
+enum class CloseReason { CloseBox, Code, SessionEnd };
+
+// A font by face name; a control given no face uses the window's default font.
+struct Font {
+    std::u16string face;
+    float points = 0;
+    int charset = 0;
+};
+
+struct Bounds {
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+struct WindowDesign {
+    float clientWidth = 0, clientHeight = 0;
+    std::u16string caption;
+};
+
+// Tab order: controls that take the focus are visited by rising tabIndex.
+struct TextBoxDesign {
+    Bounds bounds;
+    Font font;
+    int tabIndex = 0;
+    bool verticalScrollBar = false;
+    int maxLength = 0;                // 0: no limit
+    bool buttonTextColour = false;    // the system's button-text colour
+};
+
+struct ButtonDesign {
+    Bounds bounds;
+    std::u16string caption;
+    Font font;
+    int tabIndex = 0;
+    bool cancel = false;              // pressed by Esc
+};
+
+struct LabelDesign {
+    Bounds bounds;
+    std::u16string caption;
+    Font font;
+    int tabIndex = 0;
+    bool visible = true;
+};
+
+struct ListDesign {
+    Bounds bounds;
+    Font font;
+    int tabIndex = 0;
+};
+
+class Menu;
+
+class Window {
+public:
+    struct Impl;
+    explicit Window(const WindowDesign& design);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    std::function<void()> Load;       // once, before the first display
+    std::function<void()> Resize;
+    std::function<void(bool& cancel, CloseReason reason)> QueryUnload;
+    std::function<void()> Unload;
+    // Raised for the shell's notifications about the window's notification icon:
+    // x is the mouse code as pixels in twips, y is 0. Real presses raise nothing.
+    std::function<void(int button, int shift, float x, float y)> MouseDown;
+    std::function<void()> TaskbarCreated;   // the shell re-created the notification area
+
+    // Raises Load, then delivers events until the window has unloaded.
+    void Run();
+
+    void Show();
+    void Hide();
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    void SetLeft(float twips);
+    void SetTop(float twips);
+    void SetWidth(float twips);
+    void SetHeight(float twips);
+    WindowState State() const;
+    void SetState(WindowState state);
+    float ClientWidth() const;
+    float ClientHeight() const;
+    std::u16string Caption() const;
+    void SetCaption(const std::u16string& caption);
+    void SetEnabled(bool enabled);
+    void SetShowInTaskbar(bool show);
+    NativeHandle Handle() const;
+    NativeHandle IconHandle() const;
+    void SetPointer(Pointer pointer);
+    // The id of the notification icon whose notifications raise MouseDown.
+    void SetNotificationIcon(std::uint32_t id);
+    void PopupMenu(Menu& menu);
+    // Asks for QueryUnload, then Unload; one asked for while unloading is absorbed.
+    void RequestUnload();
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class TextBox {
+public:
+    struct Impl;
+    TextBox(Window& parent, const TextBoxDesign& design);
+    ~TextBox();
+    TextBox(const TextBox&) = delete;
+    TextBox& operator=(const TextBox&) = delete;
+
+    std::function<void()> Change;
+
+    std::u16string Text() const;
+    void SetText(const std::u16string& text);
+    bool Visible() const;
+    void SetFocus();
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    void SetLeft(float twips);
+    void SetTop(float twips);
+    void SetWidth(float twips);
+    void SetHeight(float twips);
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A sorted list with a check box per item.
+class CheckList {
+public:
+    struct Impl;
+    CheckList(Window& parent, const ListDesign& design);
+    ~CheckList();
+    CheckList(const CheckList&) = delete;
+    CheckList& operator=(const CheckList&) = delete;
+
+    std::function<void()> Click;      // the user clicked an item
+
+    void Clear();
+    void AddItem(const std::u16string& text);   // at its sorted place, unticked
+    int Count() const;
+    std::u16string Item(int index) const;
+    bool Checked(int index) const;
+    float Left() const;
+    float Width() const;
+    void SetLeft(float twips);
+    void SetHeight(float twips);
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class ButtonGroup {
+public:
+    struct Impl;
+    explicit ButtonGroup(Window& parent);
+    ~ButtonGroup();
+    ButtonGroup(const ButtonGroup&) = delete;
+    ButtonGroup& operator=(const ButtonGroup&) = delete;
+
+    std::function<void(int index)> Click;
+
+    void Add(int index, const ButtonDesign& design);
+    float Top(int index) const;
+    float Height(int index) const;
+    void SetLeft(int index, float twips);
+    void SetTop(int index, float twips);
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class Label {
+public:
+    struct Impl;
+    Label(Window& parent, const LabelDesign& design);
+    ~Label();
+    Label(const Label&) = delete;
+    Label& operator=(const Label&) = delete;
+
+    void Show();
+    void Hide();
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A pop-up menu; it has no menu bar and is shown only by Window::PopupMenu.
+class Menu {
+public:
+    struct Impl;
+    Menu(Window& parent, const std::u16string& caption);
+    ~Menu();
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class MenuItem {
+public:
+    struct Impl;
+    // The caption "-" makes a separator line.
+    MenuItem(Menu& menu, const std::u16string& caption, bool enabled);
+    ~MenuItem();
+    MenuItem(const MenuItem&) = delete;
+    MenuItem& operator=(const MenuItem&) = delete;
+
+    std::function<void()> Click;
+
+    void SetEnabled(bool enabled);
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The application and the screen.
+std::u16string AppTitle();
+std::u16string ExeBaseName();
+float ScreenWidth();
+float ScreenHeight();
+float TwipsPerPixelX();
+// Whether any part of the outer rectangle, twips, lies on a monitor.
+bool OnAnyMonitor(float left, float top, float width, float height);
+
+// Modal; returns when the user has closed it.
+void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);
+
+}  // namespace ui

@@ -1,0 +1,165 @@
+// The sorted check-box list on Win32: an owner-drawn sorted list box whose
+// item data is the tick.
+
+#include "ui/win32/Win32Internal.h"
+
+using namespace ui::win32;
+
+namespace {
+
+constexpr UINT_PTR ListSubclassId = 1;
+constexpr UINT EndUpdate = WM_APP + 1;
+
+bool ItemChecked(HWND list, int index) { return SendMessageW(list, LB_GETITEMDATA, index, 0) == 1; }
+
+void Toggle(HWND list, int index) {
+    SendMessageW(list, LB_SETITEMDATA, index, ItemChecked(list, index) ? 0 : 1);
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
+    InvalidateRect(list, &r, FALSE);
+}
+
+}  // namespace
+
+namespace ui {
+
+struct CheckList::Impl {
+    CheckList* self = nullptr;
+    HWND hwnd = nullptr;
+    ControlSink sink;
+    bool updating = false;
+
+    // Adding with redraw on repaints the whole list per item: suspend it and
+    // let the posted message repaint once the synchronous work is done.
+    void BeginUpdate() {
+        if (updating) return;
+        updating = true;
+        SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
+        PostMessageW(hwnd, EndUpdate, 0, 0);
+    }
+
+    void Draw(const DRAWITEMSTRUCT& item) const;
+};
+
+void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (static_cast<int>(item.itemID) < 0) return;
+    const int box = r.bottom - r.top - 2;
+    RECT check{r.left + 1, r.top + 1, r.left + 1 + box, r.top + 1 + box};
+    UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
+    if (ItemChecked(hwnd, static_cast<int>(item.itemID))) state |= DFCS_CHECKED;
+    DrawFrameControl(dc, &check, DFC_BUTTON, state);
+    const int length = static_cast<int>(SendMessageW(hwnd, LB_GETTEXTLEN, item.itemID, 0));
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendMessageW(hwnd, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT label{check.right + 3, r.top, r.right, r.bottom};
+    DrawTextW(dc, text.c_str(), length, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
+}
+
+namespace {
+
+LRESULT CALLBACK ListSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR data) {
+    auto* list = reinterpret_cast<CheckList::Impl*>(data);
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
+        if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < SendMessageW(hwnd, LB_GETCOUNT, 0, 0)) {
+            Toggle(hwnd, LOWORD(hit));
+            if (list->self->Click) list->self->Click();
+        }
+        return result;
+    }
+    case WM_LBUTTONDBLCLK:
+        return 0;   // a second quick click is a second toggle, not a double click
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            const int current = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
+            if (current >= 0) Toggle(hwnd, current);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L' ') return 0;
+        break;
+    case EndUpdate:
+        list->updating = false;
+        SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, ListSubclass, ListSubclassId);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make_unique<Impl>()) {
+    Impl& l = *impl_;
+    l.self = this;
+    l.sink.draw = [this](const DRAWITEMSTRUCT& item) { impl_->Draw(item); };
+    const DWORD style = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT |
+                        LBS_HASSTRINGS | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT;
+    l.hwnd = CreateControl(parent, L"LISTBOX", u"", style, WS_EX_CLIENTEDGE, design.bounds,
+                           design.tabIndex, 0, design.font, &l.sink);
+    HDC dc = GetDC(l.hwnd);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(l.hwnd, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(l.hwnd, dc);
+    SendMessageW(l.hwnd, LB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
+    SetWindowSubclass(l.hwnd, ListSubclass, ListSubclassId, reinterpret_cast<DWORD_PTR>(&l));
+}
+
+CheckList::~CheckList() = default;
+
+void CheckList::Clear() {
+    impl_->BeginUpdate();
+    SendMessageW(impl_->hwnd, LB_RESETCONTENT, 0, 0);
+}
+
+void CheckList::AddItem(const std::u16string& text) {
+    impl_->BeginUpdate();
+    const LRESULT at = SendMessageW(impl_->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text)));
+    if (at >= 0) SendMessageW(impl_->hwnd, LB_SETITEMDATA, static_cast<WPARAM>(at), 0);
+}
+
+int CheckList::Count() const {
+    return static_cast<int>(SendMessageW(impl_->hwnd, LB_GETCOUNT, 0, 0));
+}
+
+std::u16string CheckList::Item(int index) const {
+    const LRESULT length = SendMessageW(impl_->hwnd, LB_GETTEXTLEN, index, 0);
+    if (length < 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got = SendMessageW(impl_->hwnd, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    return FromWide(text.c_str(), static_cast<std::size_t>(got > 0 ? got : 0));
+}
+
+bool CheckList::Checked(int index) const { return ItemChecked(impl_->hwnd, index); }
+float CheckList::Left() const { return ToTwips(ControlRect(impl_->hwnd).left); }
+float CheckList::Width() const { return ToTwips(ControlRect(impl_->hwnd).width); }
+
+void CheckList::SetLeft(float twips) {
+    const ChildRect r = ControlRect(impl_->hwnd);
+    SetControlBounds(impl_->hwnd, ToPixels(twips), r.top, 0, 0, SWP_NOSIZE);
+}
+
+void CheckList::SetHeight(float twips) {
+    const ChildRect r = ControlRect(impl_->hwnd);
+    SetControlBounds(impl_->hwnd, 0, 0, r.width, ToPixels(twips), SWP_NOMOVE);
+}
+
+}  // namespace ui

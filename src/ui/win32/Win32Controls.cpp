@@ -1,0 +1,203 @@
+// The text box, buttons, labels and menu on Win32.
+
+#include <algorithm>
+
+#include "ui/win32/Win32Internal.h"
+
+namespace ui::win32 {
+
+HWND CreateControl(Window& parent, const wchar_t* className, const std::u16string& text,
+                   DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
+                   const Font& font, ControlSink* sink) {
+    Window::Impl& w = parent.impl();
+    HWND control = CreateWindowExW(
+        exStyle, className, Wide(text), style | WS_CHILD, ToPixels(bounds.left),
+        ToPixels(bounds.top), ToPixels(bounds.width), ToPixels(bounds.height), w.hwnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(sink));
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.FontFor(font)), FALSE);
+    // The dialog manager walks the children in z-order: keep it the tab order.
+    auto next = std::upper_bound(
+        w.tabOrder.begin(), w.tabOrder.end(), tabIndex,
+        [](int index, const std::pair<int, HWND>& entry) { return index < entry.first; });
+    HWND after = next == w.tabOrder.begin() ? HWND_TOP : std::prev(next)->second;
+    SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    w.tabOrder.insert(next, {tabIndex, control});
+    return control;
+}
+
+void SetControlBounds(HWND control, int x, int y, int cx, int cy, UINT flags) {
+    SetWindowPos(control, nullptr, x, y, std::max(0, cx), std::max(0, cy),
+                 flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+ChildRect ControlRect(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace ui::win32
+
+using namespace ui::win32;
+
+namespace {
+
+constexpr UINT_PTR TextSubclassId = 1;
+
+// A multi-line edit wants every key; Tab and Esc belong to the dialog manager.
+LRESULT CALLBACK TextSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    if (message == WM_GETDLGCODE) {
+        LRESULT code = DefSubclassProc(hwnd, message, wParam, lParam);
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg != nullptr && msg->message == WM_KEYDOWN &&
+            (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE)) {
+            code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        }
+        return code;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TextSubclass, TextSubclassId);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace ui {
+
+struct TextBox::Impl {
+    HWND hwnd = nullptr;
+    ControlSink sink;
+};
+
+TextBox::TextBox(Window& parent, const TextBoxDesign& design) : impl_(std::make_unique<Impl>()) {
+    DWORD style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    if (design.verticalScrollBar) style |= WS_VSCROLL;
+    impl_->sink.command = [this](WORD code) {
+        if (code == EN_CHANGE && Change) Change();
+    };
+    impl_->hwnd = CreateControl(parent, L"EDIT", u"", style, WS_EX_CLIENTEDGE, design.bounds,
+                                design.tabIndex, 0, design.font, &impl_->sink);
+    if (design.maxLength > 0) SendMessageW(impl_->hwnd, EM_SETLIMITTEXT, design.maxLength, 0);
+    SetWindowSubclass(impl_->hwnd, TextSubclass, TextSubclassId, 0);
+}
+
+TextBox::~TextBox() = default;
+
+std::u16string TextBox::Text() const { return WindowText(impl_->hwnd); }
+void TextBox::SetText(const std::u16string& text) { SetWindowTextW(impl_->hwnd, Wide(text)); }
+bool TextBox::Visible() const { return IsWindowVisible(impl_->hwnd) != FALSE; }
+void TextBox::SetFocus() { ::SetFocus(impl_->hwnd); }
+float TextBox::Left() const { return ToTwips(ControlRect(impl_->hwnd).left); }
+float TextBox::Top() const { return ToTwips(ControlRect(impl_->hwnd).top); }
+float TextBox::Width() const { return ToTwips(ControlRect(impl_->hwnd).width); }
+float TextBox::Height() const { return ToTwips(ControlRect(impl_->hwnd).height); }
+void TextBox::SetLeft(float twips) {
+    const ChildRect r = ControlRect(impl_->hwnd);
+    SetControlBounds(impl_->hwnd, ToPixels(twips), r.top, 0, 0, SWP_NOSIZE);
+}
+void TextBox::SetTop(float twips) {
+    const ChildRect r = ControlRect(impl_->hwnd);
+    SetControlBounds(impl_->hwnd, r.left, ToPixels(twips), 0, 0, SWP_NOSIZE);
+}
+void TextBox::SetWidth(float twips) {
+    const ChildRect r = ControlRect(impl_->hwnd);
+    SetControlBounds(impl_->hwnd, 0, 0, ToPixels(twips), r.height, SWP_NOMOVE);
+}
+void TextBox::SetHeight(float twips) {
+    const ChildRect r = ControlRect(impl_->hwnd);
+    SetControlBounds(impl_->hwnd, 0, 0, r.width, ToPixels(twips), SWP_NOMOVE);
+}
+
+struct ButtonGroup::Impl {
+    Window* parent = nullptr;
+    struct Button {
+        int index;
+        HWND hwnd;
+        std::unique_ptr<ControlSink> sink;
+    };
+    std::vector<Button> buttons;
+
+    HWND Find(int index) const {
+        for (const Button& b : buttons) {
+            if (b.index == index) return b.hwnd;
+        }
+        return nullptr;
+    }
+};
+
+ButtonGroup::ButtonGroup(Window& parent) : impl_(std::make_unique<Impl>()) {
+    impl_->parent = &parent;
+}
+
+ButtonGroup::~ButtonGroup() = default;
+
+// The cancel button carries the id the dialog manager sends for Esc.
+void ButtonGroup::Add(int index, const ButtonDesign& design) {
+    auto sink = std::make_unique<ControlSink>();
+    sink->command = [this, index](WORD code) {
+        if (code == BN_CLICKED && Click) Click(index);
+    };
+    const int id = design.cancel ? IDCANCEL : 100 + index;
+    HWND hwnd = CreateControl(*impl_->parent, L"BUTTON", design.caption,
+                              WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, design.bounds,
+                              design.tabIndex, id, design.font, sink.get());
+    impl_->buttons.push_back({index, hwnd, std::move(sink)});
+}
+
+float ButtonGroup::Top(int index) const { return ToTwips(ControlRect(impl_->Find(index)).top); }
+float ButtonGroup::Height(int index) const {
+    return ToTwips(ControlRect(impl_->Find(index)).height);
+}
+void ButtonGroup::SetLeft(int index, float twips) {
+    HWND hwnd = impl_->Find(index);
+    SetControlBounds(hwnd, ToPixels(twips), ControlRect(hwnd).top, 0, 0, SWP_NOSIZE);
+}
+void ButtonGroup::SetTop(int index, float twips) {
+    HWND hwnd = impl_->Find(index);
+    SetControlBounds(hwnd, ControlRect(hwnd).left, ToPixels(twips), 0, 0, SWP_NOSIZE);
+}
+
+struct Label::Impl {
+    HWND hwnd = nullptr;
+};
+
+Label::Label(Window& parent, const LabelDesign& design) : impl_(std::make_unique<Impl>()) {
+    const DWORD style = SS_LEFT | (design.visible ? WS_VISIBLE : 0);
+    impl_->hwnd = CreateControl(parent, L"STATIC", design.caption, style, 0, design.bounds,
+                                design.tabIndex, 0, design.font, nullptr);
+}
+
+Label::~Label() = default;
+void Label::Show() { ShowWindow(impl_->hwnd, SW_SHOWNA); }
+void Label::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
+
+Menu::Menu(Window&, const std::u16string&) : impl_(std::make_unique<Impl>()) {
+    impl_->menu = CreatePopupMenu();
+}
+
+Menu::~Menu() { DestroyMenu(impl_->menu); }
+
+MenuItem::MenuItem(Menu& menu, const std::u16string& caption, bool enabled)
+    : impl_(std::make_unique<Impl>()) {
+    Menu::Impl& m = menu.impl();
+    impl_->self = this;
+    impl_->menu = &m;
+    impl_->id = static_cast<UINT>(1000 + m.items.size());
+    m.items.push_back(impl_.get());
+    if (caption == u"-") {
+        AppendMenuW(m.menu, MF_SEPARATOR, impl_->id, nullptr);
+    } else {
+        AppendMenuW(m.menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), impl_->id,
+                    Wide(caption));
+    }
+}
+
+MenuItem::~MenuItem() = default;
+
+void MenuItem::SetEnabled(bool enabled) {
+    EnableMenuItem(impl_->menu->menu, impl_->id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+}  // namespace ui

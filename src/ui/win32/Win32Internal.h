@@ -1,0 +1,85 @@
+// What the Win32 realisation of the toolkit shares between its files.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/Toolkit.h"
+
+namespace ui::win32 {
+
+inline const wchar_t* Wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+inline std::u16string FromWide(const wchar_t* text, std::size_t length) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+}
+
+std::u16string WindowText(HWND window);
+
+int ToPixels(float twips);
+float ToTwips(int pixels);
+
+// Every child control keeps one of these in its GWLP_USERDATA, so that the
+// parent can hand it the notifications the child sends.
+struct ControlSink {
+    std::function<void(WORD code)> command;
+    std::function<void(const DRAWITEMSTRUCT&)> draw;
+};
+
+inline ControlSink* SinkOf(HWND control) {
+    return reinterpret_cast<ControlSink*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+}
+
+// A child control of the window at its design bounds, in the tab order its index gives.
+HWND CreateControl(Window& parent, const wchar_t* className, const std::u16string& text,
+                   DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
+                   const Font& font, ControlSink* sink);
+
+void SetControlBounds(HWND control, int x, int y, int cx, int cy, UINT flags);
+
+struct ChildRect {
+    int left, top, width, height;
+};
+ChildRect ControlRect(HWND control);
+
+}  // namespace ui::win32
+
+struct ui::Window::Impl {
+    Window* self = nullptr;
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;            // hidden; owns the window while it has no taskbar button
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    bool unloading = false;
+    bool hourglass = false;
+    bool displayed = false;
+    int sizeMessages = 0;
+    UINT taskbarCreated = 0;
+    std::uint32_t notificationIcon = 0;
+    std::vector<std::pair<int, HWND>> tabOrder;
+    std::vector<HFONT> fonts;
+
+    void BeginUnload(CloseReason reason);
+    HFONT FontFor(const Font& font);
+};
+
+struct ui::Menu::Impl {
+    HMENU menu = nullptr;
+    std::vector<MenuItem::Impl*> items;
+};
+
+struct ui::MenuItem::Impl {
+    MenuItem* self = nullptr;
+    Menu::Impl* menu = nullptr;
+    UINT id = 0;
+};

@@ -1,0 +1,402 @@
+// The main window on Win32: its class and procedure, geometry in twips, the
+// unload sequence, the pop-up menu and the message loop.
+#include <algorithm>
+#include <cmath>
+
+#include "resources/resource.h"
+#include "ui/win32/Win32Internal.h"
+#include "version.h"
+
+namespace ui::win32 {
+namespace {
+
+const wchar_t MainClass[] = L"PellwynMain";
+const wchar_t OwnerClass[] = L"PellwynOwner";
+
+float ScreenTwipsPerPixel() {
+    static const float value = [] {
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        return 1440.0f / static_cast<float>(dpi > 0 ? dpi : 96);
+    }();
+    return value;
+}
+
+Window::Impl* ImplOf(HWND hwnd) {
+    return reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+void Raise(const std::function<void()>& event) {
+    if (event) event();
+}
+
+LRESULT OnCommand(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
+    HWND control = reinterpret_cast<HWND>(lParam);
+    if (control == nullptr) return 0;   // Enter without a default button, menu accelerators
+    if (ControlSink* sink = SinkOf(control); sink != nullptr && sink->command) {
+        sink->command(HIWORD(wParam));
+    }
+    (void)w;
+    return 0;
+}
+
+// The shell reports on the notification icon with message 513, the icon's id
+// as wParam and the mouse code as lParam. A real press carries key flags and
+// a position instead, and raises nothing.
+void OnLeftButtonDown(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
+    const UINT code = LOWORD(lParam);
+    const bool notification = w.notificationIcon != 0 && wParam == w.notificationIcon &&
+                              HIWORD(lParam) == 0 && code >= WM_MOUSEFIRST &&
+                              code <= WM_MOUSELAST;
+    if (!notification || !w.self->MouseDown) return;
+    w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
+}
+
+LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* impl = static_cast<Window::Impl*>(create->lpCreateParams);
+        impl->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl));
+    }
+    Window::Impl* w = ImplOf(hwnd);
+    if (w == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (w->taskbarCreated != 0 && message == w->taskbarCreated) {
+        Raise(w->self->TaskbarCreated);
+        return 0;
+    }
+    switch (message) {
+    case WM_SIZE:
+        ++w->sizeMessages;
+        Raise(w->self->Resize);
+        return 0;
+    case WM_COMMAND:
+        return OnCommand(*w, wParam, lParam);
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (ControlSink* sink = SinkOf(item->hwndItem); sink != nullptr && sink->draw) {
+            sink->draw(*item);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_CTLCOLOREDIT: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    case WM_SETCURSOR:
+        if (w->hourglass) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        OnLeftButtonDown(*w, wParam, lParam);
+        return 0;
+    case WM_CLOSE:
+        w->BeginUnload(CloseReason::CloseBox);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) w->BeginUnload(CloseReason::SessionEnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    WNDCLASSEXW main{};
+    main.cbSize = sizeof main;
+    main.lpfnWndProc = MainProc;
+    main.hInstance = instance;
+    main.hIcon = w.bigIcon;
+    main.hIconSm = w.smallIcon;
+    main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    main.lpszClassName = MainClass;
+    RegisterClassExW(&main);
+    WNDCLASSEXW owner{};
+    owner.cbSize = sizeof owner;
+    owner.lpfnWndProc = DefWindowProcW;
+    owner.hInstance = instance;
+    owner.lpszClassName = OwnerClass;
+    RegisterClassExW(&owner);
+}
+
+}  // namespace
+
+int ToPixels(float twips) {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / ScreenTwipsPerPixel()));
+}
+
+float ToTwips(int pixels) { return static_cast<float>(pixels) * ScreenTwipsPerPixel(); }
+
+std::u16string WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return FromWide(text.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+}  // namespace ui::win32
+
+using namespace ui::win32;
+
+namespace ui {
+
+void Window::Impl::BeginUnload(CloseReason reason) {
+    if (unloading) return;
+    unloading = true;
+    bool cancel = false;
+    if (self->QueryUnload) self->QueryUnload(cancel, reason);
+    if (cancel) {
+        unloading = false;
+        return;
+    }
+    if (self->Unload) self->Unload();
+    DestroyWindow(hwnd);
+}
+
+HFONT Window::Impl::FontFor(const Font& font) {
+    if (font.face.empty()) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const int height = -static_cast<int>(
+        std::lround(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel()));
+    HFONT made = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             Wide(font.face));
+    fonts.push_back(made);
+    return made;
+}
+
+Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
+    Impl& w = *impl_;
+    w.self = this;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    w.bigIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PELLWYN), IMAGE_ICON,
+                                              32, 32, 0));
+    w.smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PELLWYN),
+                                                IMAGE_ICON, 16, 16, 0));
+    RegisterClasses(instance, w);
+    w.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    w.owner = CreateWindowExW(0, OwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              instance, nullptr);
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    const DWORD exStyle = WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, ToPixels(design.clientWidth), ToPixels(design.clientHeight)};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    CreateWindowExW(exStyle, MainClass, Wide(design.caption), style, CW_USEDEFAULT,
+                    CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                    nullptr, instance, &w);
+}
+
+Window::~Window() {
+    Impl& w = *impl_;
+    if (w.hwnd != nullptr && IsWindow(w.hwnd)) {
+        SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(w.hwnd);
+    }
+    if (w.owner != nullptr) DestroyWindow(w.owner);
+    for (HFONT font : w.fonts) DeleteObject(font);
+    if (w.bigIcon != nullptr) DestroyIcon(w.bigIcon);
+    if (w.smallIcon != nullptr) DestroyIcon(w.smallIcon);
+}
+
+void Window::Run() {
+    Impl& w = *impl_;
+    if (Load) Load();
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The first display raises Resize, as every later change of size or state does.
+void Window::Show() {
+    Impl& w = *impl_;
+    const int before = w.sizeMessages;
+    ShowWindow(w.hwnd, SW_SHOW);
+    SetForegroundWindow(w.hwnd);
+    if (!w.displayed) {
+        w.displayed = true;
+        if (w.sizeMessages == before && Resize) Resize();
+    }
+}
+
+void Window::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
+
+namespace {
+
+RECT Frame(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+void Place(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
+    SetWindowPos(hwnd, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+float Window::Left() const { return ToTwips(Frame(impl_->hwnd).left); }
+float Window::Top() const { return ToTwips(Frame(impl_->hwnd).top); }
+float Window::Width() const {
+    const RECT r = Frame(impl_->hwnd);
+    return ToTwips(r.right - r.left);
+}
+float Window::Height() const {
+    const RECT r = Frame(impl_->hwnd);
+    return ToTwips(r.bottom - r.top);
+}
+
+void Window::SetLeft(float twips) {
+    Place(impl_->hwnd, ToPixels(twips), Frame(impl_->hwnd).top, 0, 0, SWP_NOSIZE);
+}
+void Window::SetTop(float twips) {
+    Place(impl_->hwnd, Frame(impl_->hwnd).left, ToPixels(twips), 0, 0, SWP_NOSIZE);
+}
+void Window::SetWidth(float twips) {
+    const RECT r = Frame(impl_->hwnd);
+    Place(impl_->hwnd, 0, 0, std::max(0, ToPixels(twips)), r.bottom - r.top, SWP_NOMOVE);
+}
+void Window::SetHeight(float twips) {
+    const RECT r = Frame(impl_->hwnd);
+    Place(impl_->hwnd, 0, 0, r.right - r.left, std::max(0, ToPixels(twips)), SWP_NOMOVE);
+}
+
+WindowState Window::State() const {
+    if (IsIconic(impl_->hwnd)) return WindowState::Minimised;
+    if (IsZoomed(impl_->hwnd)) return WindowState::Maximised;
+    return WindowState::Normal;
+}
+
+void Window::SetState(WindowState state) {
+    HWND hwnd = impl_->hwnd;
+    switch (state) {
+    case WindowState::Minimised:
+        ShowWindow(hwnd, SW_MINIMIZE);
+        break;
+    case WindowState::Maximised:
+        ShowWindow(hwnd, SW_MAXIMIZE);
+        break;
+    case WindowState::Normal:
+        // A window maximised before it was minimised restores to maximised first.
+        if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+        if (IsZoomed(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+        break;
+    }
+}
+
+float Window::ClientWidth() const {
+    RECT r{};
+    GetClientRect(impl_->hwnd, &r);
+    return ToTwips(r.right);
+}
+
+float Window::ClientHeight() const {
+    RECT r{};
+    GetClientRect(impl_->hwnd, &r);
+    return ToTwips(r.bottom);
+}
+
+std::u16string Window::Caption() const { return WindowText(impl_->hwnd); }
+void Window::SetCaption(const std::u16string& caption) {
+    SetWindowTextW(impl_->hwnd, Wide(caption));
+}
+void Window::SetEnabled(bool enabled) { EnableWindow(impl_->hwnd, enabled ? TRUE : FALSE); }
+
+// The shell gives a taskbar button to a visible window that has no owner, so
+// the button goes away while the hidden owner window owns it. The shell looks
+// again when the window is shown.
+void Window::SetShowInTaskbar(bool show) {
+    HWND hwnd = impl_->hwnd;
+    const LONG_PTR owner = show ? 0 : reinterpret_cast<LONG_PTR>(impl_->owner);
+    if (GetWindowLongPtrW(hwnd, GWLP_HWNDPARENT) == owner) return;
+    const bool visible = IsWindowVisible(hwnd) != FALSE;
+    if (visible) ShowWindow(hwnd, SW_HIDE);
+    SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, owner);
+    if (visible) ShowWindow(hwnd, SW_SHOWNA);
+}
+
+NativeHandle Window::Handle() const { return reinterpret_cast<NativeHandle>(impl_->hwnd); }
+NativeHandle Window::IconHandle() const {
+    return reinterpret_cast<NativeHandle>(impl_->bigIcon);
+}
+
+void Window::SetPointer(Pointer pointer) {
+    impl_->hourglass = pointer == Pointer::Hourglass;
+    SetCursor(LoadCursorW(nullptr, impl_->hourglass ? IDC_WAIT : IDC_ARROW));
+}
+
+void Window::SetNotificationIcon(std::uint32_t id) { impl_->notificationIcon = id; }
+
+// The menu closes when the user clicks elsewhere only if the window is in the
+// foreground; the posted WM_NULL lets a second pop-up work at once.
+void Window::PopupMenu(Menu& menu) {
+    HWND hwnd = impl_->hwnd;
+    POINT at{};
+    GetCursorPos(&at);
+    SetForegroundWindow(hwnd);
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu.impl().menu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, at.x,
+                       at.y, 0, hwnd, nullptr));
+    PostMessageW(hwnd, WM_NULL, 0, 0);
+    for (MenuItem::Impl* item : menu.impl().items) {
+        if (item->id == chosen && item->self->Click) {
+            item->self->Click();
+            break;
+        }
+    }
+}
+
+void Window::RequestUnload() { impl_->BeginUnload(CloseReason::Code); }
+
+std::u16string AppTitle() { return PELLWYN_TITLE; }
+
+std::u16string ExeBaseName() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+    return FromWide(name.c_str(), name.size());
+}
+
+float ScreenWidth() { return ToTwips(GetSystemMetrics(SM_CXSCREEN)); }
+float ScreenHeight() { return ToTwips(GetSystemMetrics(SM_CYSCREEN)); }
+float TwipsPerPixelX() { return ScreenTwipsPerPixel(); }
+
+bool OnAnyMonitor(float left, float top, float width, float height) {
+    const int x = ToPixels(left);
+    const int y = ToPixels(top);
+    const RECT r{x, y, x + std::max(1, ToPixels(width)), y + std::max(1, ToPixels(height))};
+    return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
+void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title) {
+    MessageBoxW(owner.impl().hwnd, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace ui

@@ -1,0 +1,300 @@
+// The system tests' eyes: reports what Windows knows of the program's windows
+// as one JSON object on standard output.
+//
+//   inspect window             the main windows, their controls and the focus
+//   inspect msgbox             the open message boxes with their texts
+//   inspect tray HWND ID       whether the shell holds the notification icon
+//   inspect taskbar            the taskbar's buttons and the notification icons
+//   inspect screen             screen size and DPI
+//   inspect post HWND MSG WPARAM LPARAM    posts a message (to stand in for the shell)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::string Quote(const std::wstring& text) {
+    std::string out = "\"";
+    for (char c : Utf8(text)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::wstring Text(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[256] = {};
+    GetClassNameW(hwnd, name, 256);
+    return name;
+}
+
+std::string Rect(const RECT& r) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "[%ld,%ld,%ld,%ld]", r.left, r.top, r.right - r.left,
+                  r.bottom - r.top);
+    return buffer;
+}
+
+std::string Handle(HWND hwnd) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(
+                                                    reinterpret_cast<ULONG_PTR>(hwnd)));
+    return buffer;
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+struct Find {
+    const wchar_t* name;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND hwnd, LPARAM data) {
+    auto* f = reinterpret_cast<Find*>(data);
+    if (ClassOf(hwnd) == f->name) f->found.push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> TopLevel(const wchar_t* className) {
+    Find find{className, {}};
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+std::string ListItems(HWND list) {
+    std::string out = "[";
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const int length = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, i, 0));
+        std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+        const bool ticked = SendMessageW(list, LB_GETITEMDATA, i, 0) == 1;
+        RECT r{};
+        SendMessageW(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+        if (i > 0) out += ",";
+        out += "{\"text\":" + Quote(text) + ",\"ticked\":" + Bool(ticked) +
+               ",\"rect\":" + Rect(r) + "}";
+    }
+    return out + "]";
+}
+
+std::string Control(HWND hwnd, HWND parent) {
+    RECT screen{};
+    GetWindowRect(hwnd, &screen);
+    RECT inParent = screen;
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&inParent), 2);
+    std::string out = "{\"hwnd\":" + Handle(hwnd) + ",\"class\":" + Quote(ClassOf(hwnd)) +
+                      ",\"text\":" + Quote(Text(hwnd)) + ",\"rect\":" + Rect(inParent) +
+                      ",\"screen\":" + Rect(screen) +
+                      ",\"visible\":" + Bool(IsWindowVisible(hwnd) != FALSE) +
+                      ",\"id\":" + Number(GetDlgCtrlID(hwnd)) +
+                      ",\"style\":" + Number(GetWindowLongW(hwnd, GWL_STYLE)) +
+                      ",\"exstyle\":" + Number(GetWindowLongW(hwnd, GWL_EXSTYLE));
+    if (ClassOf(hwnd) == L"ListBox") out += ",\"items\":" + ListItems(hwnd);
+    if (ClassOf(hwnd) == L"Edit") {
+        out += ",\"limit\":" + Number(static_cast<long long>(SendMessageW(hwnd, EM_GETLIMITTEXT, 0, 0)));
+    }
+    return out + "}";
+}
+
+std::string Focus(HWND top) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info);
+    return Handle(info.hwndFocus);
+}
+
+int Windows() {
+    std::string out = "{\"windows\":[";
+    bool first = true;
+    for (HWND hwnd : TopLevel(L"PellwynMain")) {
+        RECT frame{};
+        RECT client{};
+        GetWindowRect(hwnd, &frame);
+        GetClientRect(hwnd, &client);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        const LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"hwnd\":" + Handle(hwnd) + ",\"pid\":" + Number(pid) +
+               ",\"text\":" + Quote(Text(hwnd)) + ",\"rect\":" + Rect(frame) +
+               ",\"client\":" + Rect(client) +
+               ",\"visible\":" + Bool(IsWindowVisible(hwnd) != FALSE) +
+               ",\"iconic\":" + Bool(IsIconic(hwnd) != FALSE) +
+               ",\"zoomed\":" + Bool(IsZoomed(hwnd) != FALSE) +
+               ",\"enabled\":" + Bool(IsWindowEnabled(hwnd) != FALSE) +
+               ",\"topmost\":" + Bool((exStyle & WS_EX_TOPMOST) != 0) +
+               ",\"owner\":" + Handle(GetWindow(hwnd, GW_OWNER)) +
+               ",\"style\":" + Number(GetWindowLongW(hwnd, GWL_STYLE)) +
+               ",\"exstyle\":" + Number(exStyle) +
+               ",\"foreground\":" + Bool(GetForegroundWindow() == hwnd) +
+               ",\"focus\":" + Focus(hwnd) + ",\"controls\":[";
+        bool firstChild = true;
+        for (HWND child : Children(hwnd)) {
+            out += firstChild ? "" : ",";
+            firstChild = false;
+            out += Control(child, hwnd);
+        }
+        out += "]}";
+    }
+    std::printf("%s]}\n", out.c_str());
+    return 0;
+}
+
+int MessageBoxes() {
+    std::string out = "{\"boxes\":[";
+    bool first = true;
+    for (HWND box : TopLevel(L"#32770")) {
+        if (!IsWindowVisible(box)) continue;
+        out += first ? "" : ",";
+        first = false;
+        RECT frame{};
+        GetWindowRect(box, &frame);
+        out += "{\"hwnd\":" + Handle(box) + ",\"title\":" + Quote(Text(box)) +
+               ",\"rect\":" + Rect(frame) + ",\"owner\":" + Handle(GetWindow(box, GW_OWNER)) +
+               ",\"focus\":" + Focus(box) + ",\"controls\":[";
+        bool firstChild = true;
+        for (HWND child : Children(box)) {
+            out += firstChild ? "" : ",";
+            firstChild = false;
+            out += Control(child, box);
+        }
+        out += "]}";
+    }
+    std::printf("%s]}\n", out.c_str());
+    return 0;
+}
+
+int Tray(HWND owner, UINT id) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    data.hWnd = owner;
+    data.uID = id;
+    data.uFlags = 0;
+    const BOOL present = Shell_NotifyIconW(NIM_MODIFY, &data);
+    std::printf("{\"present\":%s}\n", Bool(present != FALSE));
+    return 0;
+}
+
+int Taskbar() {
+    std::string out = "{\"buttons\":[";
+    bool first = true;
+    std::string icons = "\"icons\":[";
+    bool firstIcon = true;
+    for (HWND tray : TopLevel(L"Shell_TrayWnd")) {
+        for (HWND child : Children(tray)) {
+            RECT r{};
+            GetWindowRect(child, &r);
+            const std::wstring name = ClassOf(child);
+            if (name == L"Button") {
+                out += first ? "" : ",";
+                first = false;
+                out += "{\"for\":" + Number(static_cast<long long>(GetWindowLongPtrW(child, GWLP_ID))) +
+                       ",\"visible\":" + Bool(IsWindowVisible(child) != FALSE) +
+                       ",\"screen\":" + Rect(r) + "}";
+            } else {
+                icons += firstIcon ? "" : ",";
+                firstIcon = false;
+                icons += "{\"class\":" + Quote(name) + ",\"screen\":" + Rect(r) +
+                         ",\"visible\":" + Bool(IsWindowVisible(child) != FALSE) + "}";
+            }
+        }
+    }
+    std::printf("%s],%s]}\n", out.c_str(), icons.c_str());
+    return 0;
+}
+
+int Screen() {
+    HDC dc = GetDC(nullptr);
+    std::printf("{\"width\":%d,\"height\":%d,\"dpi\":%d}\n", GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, LOGPIXELSX));
+    ReleaseDC(nullptr, dc);
+    return 0;
+}
+
+HWND ParseHandle(const char* text) {
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoul(text, nullptr, 10)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "window";
+    if (command == "window") return Windows();
+    if (command == "msgbox") return MessageBoxes();
+    if (command == "tray" && argc > 3) {
+        return Tray(ParseHandle(argv[2]), static_cast<UINT>(std::strtoul(argv[3], nullptr, 10)));
+    }
+    if (command == "taskbar") return Taskbar();
+    if (command == "screen") return Screen();
+    if (command == "at" && argc > 3) {
+        const POINT at{std::atoi(argv[2]), std::atoi(argv[3])};
+        HWND hwnd = WindowFromPoint(at);
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        std::printf("{\"hwnd\":%s,\"class\":%s,\"screen\":%s,\"parent\":%s}\n",
+                    Handle(hwnd).c_str(), Quote(ClassOf(hwnd)).c_str(), Rect(r).c_str(),
+                    Handle(GetParent(hwnd)).c_str());
+        return 0;
+    }
+    if (command == "post" && argc > 5) {
+        const BOOL posted = PostMessageW(ParseHandle(argv[2]),
+                                         static_cast<UINT>(std::strtoul(argv[3], nullptr, 10)),
+                                         std::strtoul(argv[4], nullptr, 10),
+                                         std::strtol(argv[5], nullptr, 10));
+        std::printf("{\"posted\":%s}\n", Bool(posted != FALSE));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: inspect window|msgbox|tray HWND ID|taskbar|screen|post ...\n");
+    return 2;
+}
