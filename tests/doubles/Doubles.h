@@ -1,0 +1,165 @@
+// The in-memory toolkit and platform the unit tests link instead of Win32.
+//
+// Every operation the logic makes is appended to one journal, in order, so a
+// test can check sequences across the toolkit and the platform. Tests reach a
+// control's state through impl() and raise events through the helpers below.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/NetworkBrowsing.h"
+#include "platform/Shell.h"
+#include "ui/Toolkit.h"
+
+namespace doubles {
+
+std::vector<std::string>& Journal();
+// Journal entries that start with prefix, in order.
+std::vector<std::string> JournalOf(const std::string& prefix);
+std::string Utf8(const std::u16string& text);
+
+// Resets every double to its defaults; call before each test.
+void Reset();
+
+struct ScreenSettings {
+    float width = 15000;        // 1000 pixels
+    float height = 11100;       // 740 pixels
+    float twipsPerPixel = 15;
+    std::u16string exeBaseName = u"pellwyn";
+    // Monitors as left, top, width, height in twips; the screen when empty.
+    std::vector<ui::Bounds> monitors;
+};
+ScreenSettings& Screen();
+
+struct WarningBoxCall {
+    std::u16string text;
+    std::u16string title;
+    ui::Pointer pointer;        // the pointer while the box was shown
+};
+std::vector<WarningBoxCall>& WarningBoxes();
+
+// The outer frame the double adds around the client area, twips.
+constexpr float FrameWidth = 120;
+constexpr float FrameHeight = 405;
+
+// The shell's notification area.
+struct ShellSettings {
+    bool accept = true;
+    std::vector<std::pair<std::uint32_t, platform::NotifyIconDataA>> calls;
+};
+ShellSettings& Shell();
+
+// The network neighbourhood served by WNetEnumResourceA.
+struct Resource {
+    std::uint32_t scope = 2, type = 0, displayType = 1, usage = 2;
+    std::optional<std::string> localName, remoteName, comment, provider;
+};
+Resource Computer(const std::string& remoteName);
+
+struct NetworkSettings {
+    std::uint32_t openResult = 0;
+    bool allocFails = false;
+    std::vector<Resource> resources;
+    // Batch n (from 0) answers this code instead of its records.
+    std::map<int, std::uint32_t> failBatch;
+    int batches = 0;            // listing calls made in this enumeration
+    std::size_t handedOut = 0;  // records served in this enumeration
+    int open = 0;               // enumerations open now
+    int allocated = 0;          // buffers not yet freed
+};
+NetworkSettings& Network();
+
+struct SendCall {
+    std::u16string server, to, from;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t length;
+};
+struct MessengerSettings {
+    std::map<std::u16string, std::uint32_t> answers;   // 0 when absent
+    std::vector<SendCall> calls;
+    std::optional<std::string> computerName = std::string("WORKSTATION");
+};
+MessengerSettings& Messenger();
+
+struct RegistryValue {
+    std::uint32_t type;
+    std::vector<std::uint8_t> data;
+};
+struct RegistrySettings {
+    bool openFails = false;
+    std::map<std::string, std::map<std::string, RegistryValue>> keys;
+    int open = 0;               // keys open now
+};
+RegistrySettings& Registry();
+
+}  // namespace doubles
+
+struct ui::Window::Impl {
+    Window* self = nullptr;
+    float left = 0, top = 0, width = 0, height = 0;
+    WindowState state = WindowState::Normal;
+    bool visible = false;
+    bool displayed = false;
+    bool enabled = true;
+    bool showInTaskbar = true;
+    bool unloading = false;
+    bool unloaded = false;
+    std::u16string caption;
+    Pointer pointer = Pointer::Default;
+    std::uint32_t notificationIcon = 0;
+    std::u16string focus;
+    int popups = 0;
+
+    void BeginUnload(CloseReason reason);
+    void RaiseResize();
+    // The user drags the frame or uses the title-bar buttons.
+    void UserResize(float newWidth, float newHeight);
+    void UserSetState(WindowState newState);
+};
+
+struct ui::TextBox::Impl {
+    Window::Impl* window = nullptr;
+    Bounds bounds;
+    TextBoxDesign design;
+    std::u16string text;
+    TextBox* self = nullptr;
+    // The user types: the text changes and Change is raised.
+    void Type(const std::u16string& typed);
+};
+
+struct ui::CheckList::Impl {
+    CheckList* self = nullptr;
+    Window::Impl* window = nullptr;
+    Bounds bounds;
+    std::vector<std::pair<std::u16string, bool>> items;
+    // The user clicks item i: its tick toggles and Click is raised.
+    void ClickItem(int index);
+};
+
+struct ui::ButtonGroup::Impl {
+    ButtonGroup* self = nullptr;
+    std::map<int, ButtonDesign> buttons;
+    void Press(int index);
+    void PressEsc();
+};
+
+struct ui::Label::Impl {
+    LabelDesign design;
+    bool visible = true;
+};
+
+struct ui::Menu::Impl {
+    std::u16string caption;
+    std::vector<MenuItem::Impl*> items;
+};
+
+struct ui::MenuItem::Impl {
+    MenuItem* self = nullptr;
+    std::u16string caption;
+    bool enabled = true;
+    void Choose();
+};

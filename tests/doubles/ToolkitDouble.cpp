@@ -1,0 +1,359 @@
+// The toolkit in memory, with the Win32 realisation's synchronous Resize.
+#include <algorithm>
+#include <cstdio>
+
+#include "Doubles.h"
+
+namespace doubles {
+namespace {
+
+std::string Twips(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+    return buffer;
+}
+
+void Note(const std::string& entry) { Journal().push_back(entry); }
+
+const char* StateName(ui::WindowState state) {
+    switch (state) {
+    case ui::WindowState::Normal: return "Normal";
+    case ui::WindowState::Minimised: return "Minimised";
+    case ui::WindowState::Maximised: return "Maximised";
+    }
+    return "?";
+}
+
+// Fold the letters the tests use, as the platform's sorted list compares.
+char16_t Fold(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
+    if (c >= u'а' && c <= u'я') return static_cast<char16_t>(c - u'а' + u'А');
+    if (c == u'ё') return u'Ё';
+    return c;
+}
+
+bool SortsBefore(const std::u16string& a, const std::u16string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char16_t x, char16_t y) { return Fold(x) < Fold(y); });
+}
+
+}  // namespace
+
+ScreenSettings& Screen() {
+    static ScreenSettings settings;
+    return settings;
+}
+
+std::vector<WarningBoxCall>& WarningBoxes() {
+    static std::vector<WarningBoxCall> boxes;
+    return boxes;
+}
+
+}  // namespace doubles
+
+using doubles::Journal;
+using doubles::Note;
+using doubles::Twips;
+
+namespace ui {
+
+void Window::Impl::RaiseResize() {
+    Note("Window.Resize");
+    if (self->Resize) self->Resize();
+}
+
+void Window::Impl::BeginUnload(CloseReason reason) {
+    if (unloading) return;
+    unloading = true;
+    Note("Window.QueryUnload");
+    bool cancel = false;
+    if (self->QueryUnload) self->QueryUnload(cancel, reason);
+    if (cancel) {
+        unloading = false;
+        return;
+    }
+    Note("Window.Unload");
+    if (self->Unload) self->Unload();
+    visible = false;
+    unloaded = true;
+}
+
+void Window::Impl::UserResize(float newWidth, float newHeight) {
+    width = newWidth;
+    height = newHeight;
+    RaiseResize();
+}
+
+void Window::Impl::UserSetState(WindowState newState) {
+    state = newState;
+    RaiseResize();
+}
+
+Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+    impl_->width = design.clientWidth + doubles::FrameWidth;
+    impl_->height = design.clientHeight + doubles::FrameHeight;
+    impl_->caption = design.caption;
+}
+
+Window::~Window() = default;
+
+void Window::Run() {
+    Note("Window.Load");
+    if (Load) Load();
+}
+
+void Window::Show() {
+    Note("Window.Show");
+    impl_->visible = true;
+    if (!impl_->displayed) {
+        impl_->displayed = true;
+        impl_->RaiseResize();
+    }
+}
+
+void Window::Hide() {
+    Note("Window.Hide");
+    impl_->visible = false;
+}
+
+float Window::Left() const { return impl_->left; }
+float Window::Top() const { return impl_->top; }
+float Window::Width() const { return impl_->width; }
+float Window::Height() const { return impl_->height; }
+
+void Window::SetLeft(float twips) {
+    Note("Window.Left=" + Twips(twips));
+    impl_->left = twips;
+}
+
+void Window::SetTop(float twips) {
+    Note("Window.Top=" + Twips(twips));
+    impl_->top = twips;
+}
+
+void Window::SetWidth(float twips) {
+    Note("Window.Width=" + Twips(twips));
+    twips = std::max(0.0f, twips);
+    if (twips == impl_->width) return;
+    impl_->width = twips;
+    impl_->RaiseResize();
+}
+
+void Window::SetHeight(float twips) {
+    Note("Window.Height=" + Twips(twips));
+    twips = std::max(0.0f, twips);
+    if (twips == impl_->height) return;
+    impl_->height = twips;
+    impl_->RaiseResize();
+}
+
+WindowState Window::State() const { return impl_->state; }
+
+void Window::SetState(WindowState state) {
+    Note(std::string("Window.State=") + doubles::StateName(state));
+    if (state == impl_->state) return;
+    impl_->state = state;
+    impl_->RaiseResize();
+}
+
+float Window::ClientWidth() const { return std::max(0.0f, impl_->width - doubles::FrameWidth); }
+float Window::ClientHeight() const {
+    return std::max(0.0f, impl_->height - doubles::FrameHeight);
+}
+
+std::u16string Window::Caption() const { return impl_->caption; }
+
+void Window::SetCaption(const std::u16string& caption) {
+    Note("Window.Caption=" + doubles::Utf8(caption));
+    impl_->caption = caption;
+}
+
+void Window::SetEnabled(bool enabled) {
+    Note(std::string("Window.Enabled=") + (enabled ? "true" : "false"));
+    impl_->enabled = enabled;
+}
+
+void Window::SetShowInTaskbar(bool show) {
+    Note(std::string("Window.ShowInTaskbar=") + (show ? "true" : "false"));
+    impl_->showInTaskbar = show;
+}
+
+NativeHandle Window::Handle() const { return 0x1234; }
+NativeHandle Window::IconHandle() const { return 0x5678; }
+
+void Window::SetPointer(Pointer pointer) {
+    Note(pointer == Pointer::Hourglass ? "Window.Pointer=Hourglass" : "Window.Pointer=Default");
+    impl_->pointer = pointer;
+}
+
+void Window::SetNotificationIcon(std::uint32_t id) { impl_->notificationIcon = id; }
+
+void Window::PopupMenu(Menu& menu) {
+    Note("Window.PopupMenu=" + doubles::Utf8(menu.impl().caption));
+    ++impl_->popups;
+}
+
+void Window::RequestUnload() {
+    Note("Window.RequestUnload");
+    impl_->BeginUnload(CloseReason::Code);
+}
+
+void TextBox::Impl::Type(const std::u16string& typed) {
+    text += typed;
+    if (self->Change) self->Change();
+}
+
+TextBox::TextBox(Window& parent, const TextBoxDesign& design) : impl_(std::make_unique<Impl>()) {
+    impl_->window = &parent.impl();
+    impl_->bounds = design.bounds;
+    impl_->design = design;
+    impl_->self = this;
+}
+
+TextBox::~TextBox() = default;
+
+std::u16string TextBox::Text() const { return impl_->text; }
+
+void TextBox::SetText(const std::u16string& text) {
+    Note("Text1.Text=" + doubles::Utf8(text));
+    if (text == impl_->text) return;
+    impl_->text = text;
+    if (Change) Change();
+}
+
+bool TextBox::Visible() const { return impl_->window->visible; }
+
+void TextBox::SetFocus() {
+    Note("Text1.SetFocus");
+    impl_->window->focus = u"Text1";
+}
+
+float TextBox::Left() const { return impl_->bounds.left; }
+float TextBox::Top() const { return impl_->bounds.top; }
+float TextBox::Width() const { return impl_->bounds.width; }
+float TextBox::Height() const { return impl_->bounds.height; }
+void TextBox::SetLeft(float twips) { impl_->bounds.left = twips; }
+void TextBox::SetTop(float twips) { impl_->bounds.top = twips; }
+void TextBox::SetWidth(float twips) { impl_->bounds.width = twips; }
+void TextBox::SetHeight(float twips) { impl_->bounds.height = twips; }
+
+void CheckList::Impl::ClickItem(int index) {
+    items[static_cast<std::size_t>(index)].second = !items[static_cast<std::size_t>(index)].second;
+    if (self->Click) self->Click();
+}
+
+CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+    impl_->window = &parent.impl();
+    impl_->bounds = design.bounds;
+}
+
+CheckList::~CheckList() = default;
+
+void CheckList::Clear() {
+    Note("List1.Clear");
+    impl_->items.clear();
+}
+
+void CheckList::AddItem(const std::u16string& text) {
+    auto& items = impl_->items;
+    auto at = std::upper_bound(items.begin(), items.end(), text,
+                               [](const std::u16string& t, const std::pair<std::u16string, bool>& e) {
+                                   return doubles::SortsBefore(t, e.first);
+                               });
+    items.insert(at, {text, false});
+}
+
+int CheckList::Count() const { return static_cast<int>(impl_->items.size()); }
+std::u16string CheckList::Item(int index) const {
+    return impl_->items[static_cast<std::size_t>(index)].first;
+}
+bool CheckList::Checked(int index) const {
+    return impl_->items[static_cast<std::size_t>(index)].second;
+}
+float CheckList::Left() const { return impl_->bounds.left; }
+float CheckList::Width() const { return impl_->bounds.width; }
+void CheckList::SetLeft(float twips) { impl_->bounds.left = twips; }
+void CheckList::SetHeight(float twips) { impl_->bounds.height = twips; }
+
+void ButtonGroup::Impl::Press(int index) {
+    if (self->Click) self->Click(index);
+}
+
+void ButtonGroup::Impl::PressEsc() {
+    for (const auto& [index, design] : buttons) {
+        if (design.cancel) Press(index);
+    }
+}
+
+ButtonGroup::ButtonGroup(Window&) : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+ButtonGroup::~ButtonGroup() = default;
+void ButtonGroup::Add(int index, const ButtonDesign& design) { impl_->buttons[index] = design; }
+float ButtonGroup::Top(int index) const { return impl_->buttons.at(index).bounds.top; }
+float ButtonGroup::Height(int index) const { return impl_->buttons.at(index).bounds.height; }
+void ButtonGroup::SetLeft(int index, float twips) { impl_->buttons.at(index).bounds.left = twips; }
+void ButtonGroup::SetTop(int index, float twips) { impl_->buttons.at(index).bounds.top = twips; }
+
+Label::Label(Window&, const LabelDesign& design) : impl_(std::make_unique<Impl>()) {
+    impl_->design = design;
+    impl_->visible = design.visible;
+}
+Label::~Label() = default;
+
+void Label::Show() {
+    Note("Label.Show=" + doubles::Utf8(impl_->design.caption));
+    impl_->visible = true;
+}
+
+void Label::Hide() {
+    Note("Label.Hide=" + doubles::Utf8(impl_->design.caption));
+    impl_->visible = false;
+}
+
+Menu::Menu(Window&, const std::u16string& caption) : impl_(std::make_unique<Impl>()) {
+    impl_->caption = caption;
+}
+Menu::~Menu() = default;
+
+void MenuItem::Impl::Choose() {
+    if (enabled && self->Click) self->Click();
+}
+
+MenuItem::MenuItem(Menu& menu, const std::u16string& caption, bool enabled)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+    impl_->caption = caption;
+    impl_->enabled = enabled;
+    menu.impl().items.push_back(impl_.get());
+}
+MenuItem::~MenuItem() = default;
+
+void MenuItem::SetEnabled(bool enabled) {
+    Note("Menu." + doubles::Utf8(impl_->caption) + (enabled ? "=enabled" : "=disabled"));
+    impl_->enabled = enabled;
+}
+
+std::u16string AppTitle() { return u"Pellwyn"; }
+std::u16string ExeBaseName() { return doubles::Screen().exeBaseName; }
+float ScreenWidth() { return doubles::Screen().width; }
+float ScreenHeight() { return doubles::Screen().height; }
+float TwipsPerPixelX() { return doubles::Screen().twipsPerPixel; }
+
+bool OnAnyMonitor(float left, float top, float width, float height) {
+    std::vector<Bounds> monitors = doubles::Screen().monitors;
+    if (monitors.empty()) monitors.push_back({0, 0, ScreenWidth(), ScreenHeight()});
+    const float right = left + std::max(width, 1.0f);
+    const float bottom = top + std::max(height, 1.0f);
+    return std::any_of(monitors.begin(), monitors.end(), [&](const Bounds& m) {
+        return left < m.left + m.width && right > m.left && top < m.top + m.height &&
+               bottom > m.top;
+    });
+}
+
+void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title) {
+    Note("WarningBox");
+    doubles::WarningBoxes().push_back({text, title, owner.impl().pointer});
+}
+
+}  // namespace ui
