@@ -52,11 +52,15 @@ std::string Quote(const std::wstring& text) {
     return out + "\"";
 }
 
+// GetWindowText does not ask a window of another process; WM_GETTEXT does.
 std::wstring Text(HWND hwnd) {
-    const int length = GetWindowTextLengthW(hwnd);
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int got = GetWindowTextW(hwnd, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 2000, &got);
+    text.resize(static_cast<std::size_t>(got));
     return text;
 }
 
@@ -256,8 +260,12 @@ int Taskbar() {
 
 int Screen() {
     HDC dc = GetDC(nullptr);
-    std::printf("{\"width\":%d,\"height\":%d,\"dpi\":%d}\n", GetSystemMetrics(SM_CXSCREEN),
-                GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, LOGPIXELSX));
+    std::printf("{\"width\":%d,\"height\":%d,\"dpi\":%d,\"cxsize\":%d,\"cysize\":%d,"
+                "\"cxframe\":%d,\"cyframe\":%d,\"cycaption\":%d}\n",
+                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                GetDeviceCaps(dc, LOGPIXELSX), GetSystemMetrics(SM_CXSIZE),
+                GetSystemMetrics(SM_CYSIZE), GetSystemMetrics(SM_CXFRAME),
+                GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION));
     ReleaseDC(nullptr, dc);
     return 0;
 }

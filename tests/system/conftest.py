@@ -1,0 +1,251 @@
+"""The Wine harness of the system tests.
+
+One Xvfb display and one Wine prefix serve the whole run; the prefix names a
+virtual desktop with a taskbar, so every program of the run joins it. Each
+test starts its own copies of pellwyn.exe, each in a folder of its own, and
+drives them with real input through xdotool. What Windows knows of the windows
+comes from the project's inspection program; a screenshot of every test goes to
+the build folder.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD = Path(os.environ.get('PELLWYN_BUILD', ROOT / 'build' / 'windows'))
+WORK = Path(os.environ.get('PELLWYN_SYSTEM_WORK', ROOT / 'build' / 'system'))
+EXE = BUILD / 'pellwyn.exe'
+INSPECT = BUILD / 'tests' / 'system' / 'inspect.exe'
+DESKTOP = (1000, 740)
+
+
+def wait_for(condition, timeout=15.0, interval=0.1, what='condition'):
+    """Polls condition until it returns something true, for at most timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f'timed out waiting for {what}')
+        time.sleep(interval)
+
+
+class Desktop:
+    """The display, the Wine prefix and the tools that act on them."""
+
+    def __init__(self, display, prefix):
+        self.display = display
+        self.prefix = prefix
+        self.env = dict(os.environ, DISPLAY=display, WINEPREFIX=str(prefix), WINEDEBUG='-all',
+                        LC_ALL='ru_RU.UTF-8', WINEDLLOVERRIDES='mscoree,mshtml=')
+        self._screen = None
+
+    def run(self, command, check=True, timeout=60):
+        """Runs a command of the prefix and returns what it printed.
+
+        Wine's own background processes may inherit a pipe and hold it open,
+        so the output goes through a file and only the command is waited for."""
+        with tempfile.TemporaryFile() as out:
+            result = subprocess.run(command, env=self.env, stdout=out,
+                                    stderr=subprocess.DEVNULL, timeout=timeout)
+            out.seek(0)
+            text = out.read().decode('utf-8', errors='replace')
+        if check and result.returncode != 0:
+            raise RuntimeError(f'{command} exited with {result.returncode}: {text}')
+        return text
+
+    def wine(self, *args, check=True, timeout=60):
+        return self.run(['wine', *map(str, args)], check=check, timeout=timeout)
+
+    def inspect(self, *args):
+        return json.loads(self.wine(INSPECT, *args))
+
+    def reg(self, *args, check=False):
+        return self.run(['wine', 'reg', *args], check=check)
+
+    def xdotool(self, *args):
+        subprocess.run(['xdotool', *map(str, args)], env=self.env, check=True, timeout=30)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.xdotool('mousemove', '--sync', x, y)
+        time.sleep(0.05)
+        self.xdotool('click', '--repeat', repeat, '--delay', 80, button)
+
+    def press(self, x, y, button=1):
+        self.xdotool('mousemove', '--sync', x, y)
+        time.sleep(0.05)
+        self.xdotool('mousedown', button)
+
+    def release(self, button=1):
+        self.xdotool('mouseup', button)
+
+    def key(self, *keys):
+        for k in keys:
+            self.xdotool('key', '--delay', 40, k)
+            time.sleep(0.05)
+
+    def type(self, text):
+        self.xdotool('type', '--delay', 40, text)
+
+    def screen(self):
+        if self._screen is None:
+            self._screen = self.inspect('screen')
+        return self._screen
+
+    def screenshot(self, name):
+        folder = WORK / 'screenshots'
+        folder.mkdir(parents=True, exist_ok=True)
+        path = folder / f'{name}.png'
+        subprocess.run(['import', '-window', 'root', str(path)], env=self.env, check=False,
+                       timeout=30)
+        return path
+
+    def tray_icon(self, index=0):
+        """Screen centre of the index-th notification icon, counted from the right."""
+        s = self.screen()
+        return s['width'] - 10 - 20 * index, s['height'] - 10
+
+    def taskbar_button_visible(self, hwnd):
+        buttons = self.inspect('taskbar')['buttons']
+        return any(b['for'] == hwnd and b['visible'] for b in buttons)
+
+
+class Pellwyn:
+    """One running copy of the program, in its own folder."""
+
+    def __init__(self, desktop, folder, name):
+        self.desktop = desktop
+        self.folder = folder
+        self.exe = folder / f'{name}.exe'
+        self.process = None
+        self.hwnd = None
+
+    def start(self, wait=True):
+        known = {w['hwnd'] for w in self.desktop.inspect('window')['windows']}
+        self.process = subprocess.Popen(['wine', str(self.exe)], env=self.desktop.env,
+                                        cwd=self.folder, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        if wait:
+            def new_window():
+                for w in self.desktop.inspect('window')['windows']:
+                    if w['hwnd'] not in known and w['visible']:
+                        return w
+                return None
+            self.hwnd = wait_for(new_window, what='the main window')['hwnd']
+        return self
+
+    def window(self):
+        for w in self.desktop.inspect('window')['windows']:
+            if w['hwnd'] == self.hwnd:
+                return w
+        return None
+
+    def control(self, window=None, text=None, cls=None):
+        window = window or self.window()
+        for c in window['controls']:
+            if (text is None or c['text'] == text) and (cls is None or c['class'] == cls):
+                return c
+        raise KeyError(text or cls)
+
+    def centre(self, control, window=None):
+        x, y, w, h = control['screen']
+        return x + w // 2, y + h // 2
+
+    def click_control(self, text=None, cls=None):
+        self.desktop.click(*self.centre(self.control(text=text, cls=cls)))
+
+    def focused(self):
+        window = self.window()
+        for c in window['controls']:
+            if c['hwnd'] == window['focus']:
+                return c
+        return None
+
+    def close_box(self):
+        s = self.desktop.screen()
+        x, y, w, _ = self.window()['rect']
+        return x + w - s['cxframe'] - s['cxsize'] // 2 - 1, y + s['cyframe'] + s['cycaption'] // 2
+
+    def ended(self):
+        return self.process.poll() is not None
+
+    def wait_ended(self, timeout=15):
+        wait_for(self.ended, timeout, what='the process to end')
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=10)
+
+
+def free_display():
+    for n in range(90, 200):
+        if not Path(f'/tmp/.X{n}-lock').exists() and not Path(f'/tmp/.X11-unix/X{n}').exists():
+            return f':{n}'
+    raise RuntimeError('no free X display')
+
+
+@pytest.fixture(scope='session')
+def desktop():
+    if not EXE.exists() or not INSPECT.exists():
+        pytest.fail(f'build the Windows preset first: {EXE} is missing')
+    WORK.mkdir(parents=True, exist_ok=True)
+    display = free_display()
+    xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    prefix = WORK / 'prefix'
+    shutil.rmtree(prefix, ignore_errors=True)
+    d = Desktop(display, prefix)
+    try:
+        wait_for(lambda: subprocess.run(['xdotool', 'getdisplaygeometry'], env=d.env,
+                                        capture_output=True).returncode == 0,
+                 what='Xvfb')
+        d.run(['wineboot', '-i'], timeout=300)
+        subprocess.run(['wineserver', '-p'], env=d.env, check=False)
+        d.reg('add', r'HKCU\Software\Wine\Explorer', '/v', 'Desktop', '/d', 'pellwyn', '/f',
+              check=True)
+        d.reg('add', r'HKCU\Software\Wine\Explorer\Desktops', '/v', 'pellwyn', '/d',
+              f'{DESKTOP[0]}x{DESKTOP[1]}', '/f', check=True)
+        # The first program of the prefix brings the desktop and its taskbar up.
+        d.inspect('screen')
+        wait_for(lambda: d.inspect('taskbar')['buttons'], what='the taskbar')
+        yield d
+    finally:
+        subprocess.run(['wineserver', '-k'], env=d.env, check=False)
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+
+
+@pytest.fixture
+def launch(desktop, request, tmp_path):
+    """Starts copies of the program; each test's copies end with the test."""
+    started = []
+    folder = WORK / 'runs' / request.node.name.replace('/', '_')
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+
+    def start(name='pellwyn', fresh=True, wait=True, setup=None):
+        here = folder / f'copy{len(started)}'
+        here.mkdir()
+        shutil.copy(EXE, here / f'{name}.exe')
+        if fresh:
+            desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
+        if setup:
+            setup(here)
+        app = Pellwyn(desktop, here, name)
+        started.append(app)
+        return app.start(wait=wait)
+
+    yield start
+    desktop.screenshot(request.node.name.replace('/', '_'))
+    for app in started:
+        app.kill()
+    # Copies that were killed leave their icons and windows to Wine's clean-up.
+    wait_for(lambda: not desktop.inspect('window')['windows'], what='the windows to go')

@@ -1,0 +1,73 @@
+"""The main window as a user meets it: design, focus, keys and closing."""
+from conftest import wait_for
+
+CAPTIONS = ['Отправить', 'Свернуть', 'Очистить', 'Обновить сеть', 'Сообщение:']
+# Design client area 5985 x 3870 twips at 15 twips a pixel.
+CLIENT = (399, 258)
+WS_EX_TOPMOST = 0x8
+ES_MULTILINE = 0x4
+WS_VSCROLL = 0x00200000
+
+
+def test_window_opens_centred_topmost_with_its_design(launch, desktop):
+    app = launch()
+    w = app.window()
+    screen = desktop.screen()
+    x, y, width, height = w['rect']
+    assert w['text'] == 'Pellwyn'
+    assert w['topmost'] and w['exstyle'] & WS_EX_TOPMOST
+    assert tuple(w['client'][2:]) == CLIENT
+    # Centred from twips; a pixel either way is the rounding of half pixels.
+    assert abs(x - (screen['width'] - width) / 2) <= 1
+    assert abs(y - (screen['height'] - height) / 2) <= 1
+    texts = {c['text']: c for c in w['controls']}
+    for caption in CAPTIONS:
+        assert texts[caption]['visible'], caption
+    assert not texts['отправлено']['visible']
+    edit = app.control(cls='Edit')
+    assert edit['style'] & ES_MULTILINE and edit['style'] & WS_VSCROLL
+    assert edit['limit'] == 65000
+    assert app.control(cls='ListBox')['visible']
+    assert desktop.taskbar_button_visible(app.hwnd)
+    assert app.focused()['class'] == 'Edit'
+
+
+def test_tab_walks_the_controls_in_their_order(launch, desktop):
+    app = launch()
+    seen = [app.focused()['text'] or app.focused()['class']]
+    for _ in range(6):
+        desktop.key('Tab')
+        seen.append(wait_for(app.focused, what='a focused control')['text'] or
+                    app.focused()['class'])
+    assert seen == ['Edit', 'Отправить', 'Свернуть', 'Очистить', 'Обновить сеть', 'ListBox',
+                    'Edit']
+
+
+def test_enter_in_the_text_starts_a_new_line_and_clear_empties_it(launch, desktop):
+    app = launch()
+    desktop.type('ab')
+    desktop.key('Return')
+    desktop.type('cd')
+    assert wait_for(lambda: app.control(cls='Edit')['text'] == 'ab\r\ncd', what='the text')
+    assert app.window()['visible']
+
+    app.click_control(text='Очистить')
+    assert wait_for(lambda: app.control(cls='Edit')['text'] == '', what='an empty text')
+    assert app.focused()['class'] == 'Edit'
+
+
+def test_the_close_box_ends_the_process(launch, desktop):
+    app = launch()
+    desktop.click(*app.close_box())
+    app.wait_ended()
+    assert not desktop.inspect('window')['windows']
+
+
+def test_a_second_copy_starts_beside_the_first(launch, desktop):
+    first = launch()
+    second = launch(fresh=False)
+    windows = desktop.inspect('window')['windows']
+    assert {w['hwnd'] for w in windows} == {first.hwnd, second.hwnd}
+    assert len({w['pid'] for w in windows}) == 2
+    assert desktop.inspect('tray', first.hwnd, 101)['present']
+    assert desktop.inspect('tray', second.hwnd, 101)['present']
