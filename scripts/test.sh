@@ -11,7 +11,7 @@ echo "== unit tests"
 ctest --preset tests || status=1
 
 echo "== system tests (pellwyn.exe under Wine)"
-python3 -m pytest tests/system -v -p no:cacheprovider || status=1
+/usr/bin/python3 -m pytest tests/system -v -p no:cacheprovider || status=1
 
 echo "screenshots: build/system/screenshots/"
 exit $status

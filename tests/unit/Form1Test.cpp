@@ -129,6 +129,8 @@ struct DispatchCase {
     bool label3Hidden;
 };
 
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
 class DispatchTest : public FormTest, public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(DispatchTest, PressDoesWhatItsIndexSays) {
@@ -198,6 +200,8 @@ struct CloseCase {
     const char* name;
     void (*close)(Form1&);
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class CloseTest : public FormTest, public ::testing::WithParamInterface<CloseCase> {};
 
