@@ -22,6 +22,7 @@ BUILD = Path(os.environ.get('PELLWYN_BUILD', ROOT / 'build' / 'windows'))
 WORK = Path(os.environ.get('PELLWYN_SYSTEM_WORK', ROOT / 'build' / 'system'))
 EXE = BUILD / 'pellwyn.exe'
 INSPECT = BUILD / 'tests' / 'system' / 'inspect.exe'
+DOUBLES = [BUILD / 'tests' / 'system' / 'mpr.dll', BUILD / 'tests' / 'system' / 'netapi32.dll']
 DESKTOP = (1000, 740)
 
 
@@ -117,19 +118,56 @@ class Desktop:
         return any(b['for'] == hwnd and b['visible'] for b in buttons)
 
 
+def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None):
+    """The fixture of the mpr.dll double, as bytes in Windows-1251.
+
+    records: (local, remote, comment, provider) with None for a null text;
+    generate: (count, prefix) for count computers; fail: (batch, code) pairs."""
+    lines = [f'open\t{open_result}']
+    lines += [f'fail\t{batch}\t{code}' for batch, code in fail]
+    if most:
+        lines.append(f'max\t{most}')
+    for texts in records:
+        fields = ['\\N' if t is None else t for t in texts]
+        lines.append('\t'.join(['r', '2', '1', '2', '2', *fields]))
+    if generate:
+        lines.append(f'gen\t{generate[0]}\t{generate[1]}')
+    return ('\n'.join(lines) + '\n').encode('cp1251')
+
+
 class Pellwyn:
     """One running copy of the program, in its own folder."""
 
-    def __init__(self, desktop, folder, name):
+    def __init__(self, desktop, folder, name, doubles):
         self.desktop = desktop
         self.folder = folder
         self.exe = folder / f'{name}.exe'
+        self.doubles = doubles
         self.process = None
         self.hwnd = None
 
+    def set_neighbourhood(self, fixture):
+        (self.folder / 'mpr-fixture.txt').write_bytes(fixture)
+
+    def mpr_log(self):
+        path = self.folder / 'mpr-log.txt'
+        return path.read_text().splitlines() if path.exists() else []
+
+    def forget_mpr_log(self):
+        (self.folder / 'mpr-log.txt').unlink(missing_ok=True)
+
+    def items(self):
+        return [i['text'] for i in self.list_items()]
+
+    def list_items(self):
+        return self.control(window=self.window(items=True), cls='ListBox')['items']
+
     def start(self, wait=True):
         known = {w['hwnd'] for w in self.desktop.inspect('window')['windows']}
-        self.process = subprocess.Popen(['wine', str(self.exe)], env=self.desktop.env,
+        env = dict(self.desktop.env)
+        if self.doubles:
+            env['WINEDLLOVERRIDES'] += ';mpr,netapi32=n,b'
+        self.process = subprocess.Popen(['wine', str(self.exe)], env=env,
                                         cwd=self.folder, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         if wait:
@@ -141,8 +179,8 @@ class Pellwyn:
             self.hwnd = wait_for(new_window, what='the main window')['hwnd']
         return self
 
-    def window(self):
-        for w in self.desktop.inspect('window')['windows']:
+    def window(self, items=False):
+        for w in self.desktop.inspect('window', *(['items'] if items else []))['windows']:
             if w['hwnd'] == self.hwnd:
                 return w
         return None
@@ -231,15 +269,22 @@ def launch(desktop, request, tmp_path):
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
 
-    def start(name='pellwyn', fresh=True, wait=True, setup=None):
+    def start(name='pellwyn', fresh=True, wait=True, network=None, answers=None):
+        """network: the mpr.dll fixture; with it, or with answers for the
+        netapi32.dll double, the program runs against both doubles."""
         here = folder / f'copy{len(started)}'
         here.mkdir()
         shutil.copy(EXE, here / f'{name}.exe')
+        doubles = network is not None or answers is not None
+        if doubles:
+            for dll in DOUBLES:
+                shutil.copy(dll, here / dll.name)
+            (here / 'mpr-fixture.txt').write_bytes(network or neighbourhood())
+            (here / 'netapi32-fixture.txt').write_text(
+                ''.join(f'{name}\t{code}\n' for name, code in (answers or {}).items()))
         if fresh:
             desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
-        if setup:
-            setup(here)
-        app = Pellwyn(desktop, here, name)
+        app = Pellwyn(desktop, here, name, doubles)
         started.append(app)
         return app.start(wait=wait)
 

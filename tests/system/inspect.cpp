@@ -1,7 +1,8 @@
 // The system tests' eyes: reports what Windows knows of the program's windows
 // as one JSON object on standard output.
 //
-//   inspect window             the main windows, their controls and the focus
+//   inspect window [items]     the main windows, their controls and the focus;
+//                              with items, the list's items and their ticks
 //   inspect msgbox             the open message boxes with their texts
 //   inspect tray HWND ID       whether the shell holds the notification icon
 //   inspect taskbar            the taskbar's buttons and the notification icons
@@ -131,6 +132,8 @@ std::string ListItems(HWND list) {
     return out + "]";
 }
 
+bool withItems = false;
+
 std::string Control(HWND hwnd, HWND parent) {
     RECT screen{};
     GetWindowRect(hwnd, &screen);
@@ -143,7 +146,10 @@ std::string Control(HWND hwnd, HWND parent) {
                       ",\"id\":" + Number(GetDlgCtrlID(hwnd)) +
                       ",\"style\":" + Number(GetWindowLongW(hwnd, GWL_STYLE)) +
                       ",\"exstyle\":" + Number(GetWindowLongW(hwnd, GWL_EXSTYLE));
-    if (ClassOf(hwnd) == L"ListBox") out += ",\"items\":" + ListItems(hwnd);
+    if (ClassOf(hwnd) == L"ListBox") {
+        out += ",\"count\":" + Number(static_cast<long long>(SendMessageW(hwnd, LB_GETCOUNT, 0, 0)));
+        if (withItems) out += ",\"items\":" + ListItems(hwnd);
+    }
     if (ClassOf(hwnd) == L"Edit") {
         out += ",\"limit\":" + Number(static_cast<long long>(SendMessageW(hwnd, EM_GETLIMITTEXT, 0, 0)));
     }
@@ -278,7 +284,10 @@ HWND ParseHandle(const char* text) {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "window";
-    if (command == "window") return Windows();
+    if (command == "window") {
+        withItems = argc > 2 && std::string(argv[2]) == "items";
+        return Windows();
+    }
     if (command == "msgbox") return MessageBoxes();
     if (command == "tray" && argc > 3) {
         return Tray(ParseHandle(argv[2]), static_cast<UINT>(std::strtoul(argv[3], nullptr, 10)));

@@ -1,0 +1,56 @@
+// netapi32.dll for the system tests: records every NetMessageBufferSend in
+// netapi32-log.txt beside the exe, one JSON object a line with the exact bytes
+// (UTF-16LE as hex; names up to and with their terminator), and answers each
+// recipient as netapi32-fixture.txt says: lines "NAME<TAB>CODE" with the name
+// in UTF-8, or "*<TAB>CODE" for every other name. The answer is 0 otherwise.
+#include <cstdlib>
+#include <vector>
+
+#include "DoubleFiles.h"
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+    if (text == nullptr) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string Name(const wchar_t* text) {
+    if (text == nullptr) return "null";
+    return "\"" + doubles::Hex(text, (wcslen(text) + 1) * sizeof(wchar_t)) + "\"";
+}
+
+DWORD Answer(const std::string& name) {
+    DWORD others = 0;
+    std::string fixture = doubles::ReadFile(L"netapi32-fixture.txt");
+    std::size_t start = 0;
+    while (start < fixture.size()) {
+        std::size_t end = fixture.find('\n', start);
+        if (end == std::string::npos) end = fixture.size();
+        std::string line = fixture.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const DWORD code = std::strtoul(line.c_str() + tab + 1, nullptr, 10);
+        if (line.compare(0, tab, name) == 0) return code;
+        if (line.compare(0, tab, "*") == 0) others = code;
+    }
+    return others;
+}
+
+}  // namespace
+
+extern "C" DWORD WINAPI NetMessageBufferSend(LPCWSTR server, LPCWSTR to, LPCWSTR from,
+                                             LPBYTE buffer, DWORD length) {
+    const DWORD answer = Answer(Utf8(to));
+    doubles::Log(L"netapi32-log.txt",
+                 "{\"server\":" + Name(server) + ",\"to\":" + Name(to) + ",\"from\":" +
+                     Name(from) + ",\"bytes\":\"" + doubles::Hex(buffer, length) +
+                     "\",\"length\":" + std::to_string(length) +
+                     ",\"answer\":" + std::to_string(answer) + "}");
+    return answer;
+}
