@@ -135,9 +135,16 @@ struct ui::CheckList::Impl {
     CheckList* self = nullptr;
     Window::Impl* window = nullptr;
     Bounds bounds;
-    std::vector<std::pair<std::u16string, bool>> items;
     // The user clicks item i: its tick toggles and Click is raised.
     void ClickItem(int index);
+    // Items in the list's order, each after the equal ones added before it.
+    std::vector<std::pair<std::u16string, bool>>& Items();
+    void Add(const std::u16string& text);
+    void Clear();
+
+private:
+    std::vector<std::pair<std::u16string, bool>> items_;
+    std::size_t sorted_ = 0;   // items_ before this index are in order
 };
 
 struct ui::ButtonGroup::Impl {

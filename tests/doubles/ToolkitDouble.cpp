@@ -239,8 +239,31 @@ void TextBox::SetWidth(float twips) { impl_->bounds.width = twips; }
 void TextBox::SetHeight(float twips) { impl_->bounds.height = twips; }
 
 void CheckList::Impl::ClickItem(int index) {
-    items[static_cast<std::size_t>(index)].second = !items[static_cast<std::size_t>(index)].second;
+    auto& item = Items()[static_cast<std::size_t>(index)];
+    item.second = !item.second;
     if (self->Click) self->Click();
+}
+
+// Sorting what was added since the last read keeps a refill at n log n.
+std::vector<std::pair<std::u16string, bool>>& CheckList::Impl::Items() {
+    if (sorted_ < items_.size()) {
+        auto byText = [](const std::pair<std::u16string, bool>& a,
+                         const std::pair<std::u16string, bool>& b) {
+            return doubles::SortsBefore(a.first, b.first);
+        };
+        const auto middle = items_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+        std::stable_sort(middle, items_.end(), byText);
+        std::inplace_merge(items_.begin(), middle, items_.end(), byText);
+        sorted_ = items_.size();
+    }
+    return items_;
+}
+
+void CheckList::Impl::Add(const std::u16string& text) { items_.emplace_back(text, false); }
+
+void CheckList::Impl::Clear() {
+    items_.clear();
+    sorted_ = 0;
 }
 
 CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make_unique<Impl>()) {
@@ -253,24 +276,17 @@ CheckList::~CheckList() = default;
 
 void CheckList::Clear() {
     Note("List1.Clear");
-    impl_->items.clear();
+    impl_->Clear();
 }
 
-void CheckList::AddItem(const std::u16string& text) {
-    auto& items = impl_->items;
-    auto at = std::upper_bound(items.begin(), items.end(), text,
-                               [](const std::u16string& t, const std::pair<std::u16string, bool>& e) {
-                                   return doubles::SortsBefore(t, e.first);
-                               });
-    items.insert(at, {text, false});
-}
+void CheckList::AddItem(const std::u16string& text) { impl_->Add(text); }
 
-int CheckList::Count() const { return static_cast<int>(impl_->items.size()); }
+int CheckList::Count() const { return static_cast<int>(impl_->Items().size()); }
 std::u16string CheckList::Item(int index) const {
-    return impl_->items[static_cast<std::size_t>(index)].first;
+    return impl_->Items()[static_cast<std::size_t>(index)].first;
 }
 bool CheckList::Checked(int index) const {
-    return impl_->items[static_cast<std::size_t>(index)].second;
+    return impl_->Items()[static_cast<std::size_t>(index)].second;
 }
 float CheckList::Left() const { return impl_->bounds.left; }
 float CheckList::Width() const { return impl_->bounds.width; }

@@ -7,6 +7,7 @@ drives them with real input through xdotool. What Windows knows of the windows
 comes from the project's inspection program; a screenshot of every test goes to
 the build folder.
 """
+import contextlib
 import json
 import os
 import shutil
@@ -223,6 +224,25 @@ class Pellwyn:
             self.process.wait(timeout=10)
 
 
+def prepare(desktop, here, name='pellwyn', fresh=True, network=None, answers=None):
+    """A copy of the program in its own folder, not started yet.
+
+    network: the mpr.dll fixture; with it, or with answers for the netapi32.dll
+    double, the program runs against both doubles. fresh: no registry record."""
+    here.mkdir(parents=True)
+    shutil.copy(EXE, here / f'{name}.exe')
+    doubles = network is not None or answers is not None
+    if doubles:
+        for dll in DOUBLES:
+            shutil.copy(dll, here / dll.name)
+        (here / 'mpr-fixture.txt').write_bytes(network or neighbourhood())
+        (here / 'netapi32-fixture.txt').write_text(
+            ''.join(f'{to}\t{code}\n' for to, code in (answers or {}).items()))
+    if fresh:
+        desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
+    return Pellwyn(desktop, here, name, doubles)
+
+
 def free_display():
     for n in range(90, 200):
         if not Path(f'/tmp/.X{n}-lock').exists() and not Path(f'/tmp/.X11-unix/X{n}').exists():
@@ -230,15 +250,16 @@ def free_display():
     raise RuntimeError('no free X display')
 
 
-@pytest.fixture(scope='session')
-def desktop():
+@contextlib.contextmanager
+def open_desktop(work=WORK):
+    """A virtual display and a fresh Wine prefix with a desktop and taskbar."""
     if not EXE.exists() or not INSPECT.exists():
-        pytest.fail(f'build the Windows preset first: {EXE} is missing')
-    WORK.mkdir(parents=True, exist_ok=True)
+        raise RuntimeError(f'build the Windows preset first: {EXE} is missing')
+    work.mkdir(parents=True, exist_ok=True)
     display = free_display()
     xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    prefix = WORK / 'prefix'
+    prefix = work / 'prefix'
     shutil.rmtree(prefix, ignore_errors=True)
     d = Desktop(display, prefix)
     try:
@@ -261,6 +282,12 @@ def desktop():
         xvfb.wait(timeout=10)
 
 
+@pytest.fixture(scope='session')
+def desktop():
+    with open_desktop() as d:
+        yield d
+
+
 @pytest.fixture
 def launch(desktop, request, tmp_path):
     """Starts copies of the program; each test's copies end with the test."""
@@ -270,21 +297,7 @@ def launch(desktop, request, tmp_path):
     folder.mkdir(parents=True)
 
     def start(name='pellwyn', fresh=True, wait=True, network=None, answers=None):
-        """network: the mpr.dll fixture; with it, or with answers for the
-        netapi32.dll double, the program runs against both doubles."""
-        here = folder / f'copy{len(started)}'
-        here.mkdir()
-        shutil.copy(EXE, here / f'{name}.exe')
-        doubles = network is not None or answers is not None
-        if doubles:
-            for dll in DOUBLES:
-                shutil.copy(dll, here / dll.name)
-            (here / 'mpr-fixture.txt').write_bytes(network or neighbourhood())
-            (here / 'netapi32-fixture.txt').write_text(
-                ''.join(f'{name}\t{code}\n' for name, code in (answers or {}).items()))
-        if fresh:
-            desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
-        app = Pellwyn(desktop, here, name, doubles)
+        app = prepare(desktop, folder / f'copy{len(started)}', name, fresh, network, answers)
         started.append(app)
         return app.start(wait=wait)
 
