@@ -7,7 +7,6 @@ using namespace ui::win32;
 
 namespace {
 
-constexpr UINT_PTR ListSubclassId = 1;
 constexpr UINT EndUpdate = WM_APP + 1;
 
 bool ItemChecked(HWND list, int index) { return SendMessageW(list, LB_GETITEMDATA, index, 0) == 1; }
@@ -64,12 +63,11 @@ void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
 
 namespace {
 
-LRESULT CALLBACK ListSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                              DWORD_PTR data) {
-    auto* list = reinterpret_cast<CheckList::Impl*>(data);
+LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* list = static_cast<CheckList::Impl*>(SinkOf(hwnd)->owner);
     switch (message) {
     case WM_LBUTTONDOWN: {
-        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        const LRESULT result = CallOriginal(hwnd, message, wParam, lParam);
         const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
         if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < SendMessageW(hwnd, LB_GETCOUNT, 0, 0)) {
             Toggle(hwnd, LOWORD(hit));
@@ -94,13 +92,10 @@ LRESULT CALLBACK ListSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, ListSubclass, ListSubclassId);
-        break;
     default:
         break;
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallOriginal(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
@@ -120,7 +115,8 @@ CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make
     SelectObject(dc, old);
     ReleaseDC(l.hwnd, dc);
     SendMessageW(l.hwnd, LB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
-    SetWindowSubclass(l.hwnd, ListSubclass, ListSubclassId, reinterpret_cast<DWORD_PTR>(&l));
+    l.sink.owner = &l;
+    Subclass(l.hwnd, ListProc);
 }
 
 CheckList::~CheckList() = default;
@@ -132,8 +128,8 @@ void CheckList::Clear() {
 
 void CheckList::AddItem(const std::u16string& text) {
     impl_->BeginUpdate();
-    const LRESULT at = SendMessageW(impl_->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text)));
-    if (at >= 0) SendMessageW(impl_->hwnd, LB_SETITEMDATA, static_cast<WPARAM>(at), 0);
+    // A new item's data, its tick, starts as 0.
+    SendMessageW(impl_->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text)));
 }
 
 int CheckList::Count() const {

@@ -31,6 +31,11 @@ void SetControlBounds(HWND control, int x, int y, int cx, int cy, UINT flags) {
                  flags | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Subclass(HWND control, WNDPROC procedure) {
+    SinkOf(control)->original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}
+
 ChildRect ControlRect(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
@@ -44,13 +49,10 @@ using namespace ui::win32;
 
 namespace {
 
-constexpr UINT_PTR TextSubclassId = 1;
-
 // A multi-line edit wants every key; Tab and Esc belong to the dialog manager.
-LRESULT CALLBACK TextSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                              DWORD_PTR) {
+LRESULT CALLBACK TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GETDLGCODE) {
-        LRESULT code = DefSubclassProc(hwnd, message, wParam, lParam);
+        LRESULT code = CallOriginal(hwnd, message, wParam, lParam);
         const MSG* msg = reinterpret_cast<const MSG*>(lParam);
         if (msg != nullptr && msg->message == WM_KEYDOWN &&
             (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE)) {
@@ -58,8 +60,7 @@ LRESULT CALLBACK TextSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
         return code;
     }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TextSubclass, TextSubclassId);
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallOriginal(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ TextBox::TextBox(Window& parent, const TextBoxDesign& design) : impl_(std::make_
     impl_->hwnd = CreateControl(parent, L"EDIT", u"", style, WS_EX_CLIENTEDGE, design.bounds,
                                 design.tabIndex, 0, design.font, &impl_->sink);
     if (design.maxLength > 0) SendMessageW(impl_->hwnd, EM_SETLIMITTEXT, design.maxLength, 0);
-    SetWindowSubclass(impl_->hwnd, TextSubclass, TextSubclassId, 0);
+    Subclass(impl_->hwnd, TextProc);
 }
 
 TextBox::~TextBox() = default;

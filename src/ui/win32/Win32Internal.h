@@ -34,6 +34,9 @@ float ToTwips(int pixels);
 struct ControlSink {
     std::function<void(WORD code)> command;
     std::function<void(const DRAWITEMSTRUCT&)> draw;
+    // A subclassed control: its own procedure, and the object behind it.
+    WNDPROC original = nullptr;
+    void* owner = nullptr;
 };
 
 inline ControlSink* SinkOf(HWND control) {
@@ -46,6 +49,15 @@ HWND CreateControl(Window& parent, const wchar_t* className, const std::u16strin
                    const Font& font, ControlSink* sink);
 
 void SetControlBounds(HWND control, int x, int y, int cx, int cy, UINT flags);
+
+// Puts procedure in front of the control's own, which the sink keeps. Wine
+// answers the property lookups of comctl32's subclassing through its server
+// at every message, so the control's own data slot serves instead.
+void Subclass(HWND control, WNDPROC procedure);
+
+inline LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcW(SinkOf(hwnd)->original, hwnd, message, wParam, lParam);
+}
 
 struct ChildRect {
     int left, top, width, height;

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Benchmarks: the refresh of n computers against the doubles (with its
+# complexity fit), then the refresh through the real exe under Wine next to
+# the fastest fill of the same list control.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh bench windows
+echo "== refresh against the doubles"
+build/bench/bench/refresh_bench
+echo "== refresh through pellwyn.exe under Wine"
+/usr/bin/python3 bench/wine_refresh.py
