@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Builds pellwyn.exe and starts it under Wine. Without a display it starts a
 # virtual one and says how to look at it.
+#
+#   scripts/run.sh          the real program (under Wine the neighbourhood is empty)
+#   scripts/run.sh --demo   a simulation: a made-up neighbourhood, and messages
+#                           recorded to a file instead of sent
 set -euo pipefail
 cd "$(dirname "$0")/.."
+demo=false
+[ "${1:-}" = "--demo" ] && demo=true
 scripts/setup.sh
 scripts/build.sh windows
+exe=build/windows/pellwyn.exe
 
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/run/prefix}"
@@ -30,5 +37,22 @@ if [ ! -d "$WINEPREFIX" ]; then
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v pellwyn /d 1000x740 /f >/dev/null 2>&1
 fi
 
-echo "run: starting pellwyn.exe (DISPLAY=$DISPLAY)"
-exec wine build/windows/pellwyn.exe
+if $demo; then
+    folder=build/demo
+    rm -rf "$folder" && mkdir -p "$folder"
+    cp "$exe" build/windows/tests/system/mpr.dll build/windows/tests/system/netapi32.dll "$folder/"
+    # The neighbourhood, in the 8-bit code page: TAB-separated records.
+    printf 'open\t0\n' > "$folder/mpr-fixture.txt"
+    for name in БУХГАЛТЕРИЯ СКЛАД ДИРЕКТОР RECEPTION SERVER-01 НЕДОСТУПЕН; do
+        printf 'r\t2\t1\t2\t2\t\\N\t\\\\%s\t\\N\tMicrosoft Windows Network\n' "$name"
+    done | iconv -f UTF-8 -t CP1251 >> "$folder/mpr-fixture.txt"
+    printf 'НЕДОСТУПЕН\t2273\n' > "$folder/netapi32-fixture.txt"
+    export WINEDLLOVERRIDES="mpr,netapi32=n,b"
+    exe="$folder/pellwyn.exe"
+    echo "run: SIMULATION - no network is used."
+    echo "     neighbourhood: $folder/mpr-fixture.txt (НЕДОСТУПЕН always fails)"
+    echo "     messages are recorded, not sent, in: $folder/netapi32-log.txt"
+fi
+
+echo "run: starting $exe (DISPLAY=$DISPLAY)"
+exec wine "$exe"

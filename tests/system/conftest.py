@@ -96,6 +96,16 @@ class Desktop:
     def type(self, text):
         self.xdotool('type', '--delay', 40, text)
 
+    def paste(self, text):
+        """Puts text on the X clipboard and presses Ctrl+V.
+
+        xdotool types letters its keyboard lacks by remapping a key for each,
+        and Wine may take the first key before it has read the new map."""
+        subprocess.run(['xclip', '-selection', 'clipboard'], input=text.encode('utf-8'),
+                       env=self.env, check=True, timeout=30)
+        time.sleep(0.2)
+        self.key('ctrl+v')
+
     def screen(self):
         if self._screen is None:
             self._screen = self.inspect('screen')
@@ -307,3 +317,18 @@ def launch(desktop, request, tmp_path):
         app.kill()
     # Copies that were killed leave their icons and windows to Wine's clean-up.
     wait_for(lambda: not desktop.inspect('window')['windows'], what='the windows to go')
+
+
+def sent_messages(app):
+    """What the netapi32.dll double recorded, one dict a call, bytes decoded."""
+    path = app.folder / 'netapi32-log.txt'
+    calls = []
+    for line in (path.read_text().splitlines() if path.exists() else []):
+        call = json.loads(line)
+        for name in ('server', 'to', 'from'):
+            raw = bytes.fromhex(call[name])
+            call[name + '_bytes'] = raw
+            call[name] = raw.decode('utf-16-le').rstrip('\0')
+        call['bytes'] = bytes.fromhex(call['bytes'])
+        calls.append(call)
+    return calls

@@ -266,10 +266,13 @@ int Taskbar() {
 
 int Screen() {
     HDC dc = GetDC(nullptr);
-    std::printf("{\"width\":%d,\"height\":%d,\"dpi\":%d,\"cxsize\":%d,\"cysize\":%d,"
+    wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    GetComputerNameW(computer, &size);
+    std::printf("{\"computer\":%s,\"width\":%d,\"height\":%d,\"dpi\":%d,\"cxsize\":%d,\"cysize\":%d,"
                 "\"cxframe\":%d,\"cyframe\":%d,\"cycaption\":%d}\n",
-                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                GetDeviceCaps(dc, LOGPIXELSX), GetSystemMetrics(SM_CXSIZE),
+                Quote(computer).c_str(), GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, LOGPIXELSX), GetSystemMetrics(SM_CXSIZE),
                 GetSystemMetrics(SM_CYSIZE), GetSystemMetrics(SM_CXFRAME),
                 GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION));
     ReleaseDC(nullptr, dc);
