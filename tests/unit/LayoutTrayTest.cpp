@@ -1,0 +1,356 @@
+// Minimum size, layout, capture of the normal geometry, hiding into the tray
+// and the tray icon's record and notifications.
+#include <cstring>
+
+#include "Fixture.h"
+#include "tray/TrayIcon.h"
+#include "ui/Layout.h"
+#include "ui/TrayHiding.h"
+
+namespace {
+
+using doubles::Shell;
+
+class LayoutTest : public FormTest {
+protected:
+    ui::Bounds Text() { return form->Text1.impl().bounds; }
+    ui::Bounds List() { return form->List1.impl().bounds; }
+    ui::Bounds Button(int index) { return form->Command1.impl().buttons.at(index).bounds; }
+};
+
+TEST_F(LayoutTest, DesignClientAreaLaysTheControlsOutAsDesigned) {
+    Start();
+    ASSERT_EQ(form->window.ClientWidth(), 5985);
+    ASSERT_EQ(form->window.ClientHeight(), 3870);
+    EXPECT_EQ(List().left, 4020);
+    EXPECT_EQ(Text().width, 3855 + 5);
+    EXPECT_EQ(Text().height, 2775 - 20);
+    EXPECT_EQ(List().height, Text().height);
+    for (int index : {CmdSend, CmdMinimise, CmdClear}) EXPECT_EQ(Button(index).top, 3420 - 25);
+    // Nothing else moves.
+    EXPECT_EQ(Text().left, 60);
+    EXPECT_EQ(Text().top, 540);
+    EXPECT_EQ(List().top, 540);
+    EXPECT_EQ(List().width, 1875);
+    EXPECT_EQ(Button(CmdSend).left, 60);
+    EXPECT_EQ(Button(CmdClear).left, 2040);
+    EXPECT_EQ(Button(CmdRefresh).top, 60);
+    EXPECT_EQ(Button(CmdRefresh).left, 4020);
+    EXPECT_EQ(Button(CmdMinimise).left, 4020);
+}
+
+TEST_F(LayoutTest, ControlsFollowALargerWindow) {
+    Start();
+    Window().UserResize(9000, 7000);
+    const float clientWidth = 9000 - doubles::FrameWidth;
+    const float clientHeight = 7000 - doubles::FrameHeight;
+    EXPECT_EQ(Text().height, clientHeight - 540 - 375 - 200);
+    EXPECT_EQ(Text().width, clientWidth - 1875 - 250);
+    EXPECT_EQ(List().left, Text().width + 60 + 100);
+    EXPECT_EQ(Button(CmdRefresh).left, List().left);
+    EXPECT_EQ(Button(CmdMinimise).left, List().left);
+    EXPECT_EQ(Button(CmdSend).top, Text().height + 540 + 100);
+    EXPECT_EQ(Button(CmdClear).top, Button(CmdSend).top);
+    EXPECT_EQ(Button(CmdMinimise).top, Button(CmdSend).top);
+}
+
+struct SnapCase {
+    const char* name;
+    float width, height;
+    float snappedWidth, snappedHeight;
+    int nestedResizes;
+};
+
+void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.name; }
+
+class SnapTest : public LayoutTest, public ::testing::WithParamInterface<SnapCase> {};
+
+TEST_P(SnapTest, TooSmallSnapsToTheMinimumInThatDimensionOnly) {
+    const SnapCase& c = GetParam();
+    Start();
+    Window().UserResize(8000, 6000);
+    ForgetJournal();
+    Window().UserResize(c.width, c.height);
+    EXPECT_EQ(form->window.Width(), c.snappedWidth);
+    EXPECT_EQ(form->window.Height(), c.snappedHeight);
+    EXPECT_EQ(Count("Window.Resize"), 1 + c.nestedResizes);
+    EXPECT_EQ(Count("Window.Enabled=false"), c.nestedResizes);
+    EXPECT_EQ(form->state.SavedWidth, c.snappedWidth);
+    EXPECT_EQ(form->state.SavedHeight, c.snappedHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SnapTest,
+    ::testing::Values(SnapCase{"TooLow", 7000, 3000, 7000, 4275, 1},
+                      SnapCase{"TooNarrow", 5000, 5000, 6105, 5000, 1},
+                      SnapCase{"Both", 100, 100, 6105, 4275, 2},
+                      SnapCase{"ExactlyTheMinimum", 6105, 4275, 6105, 4275, 0}),
+    [](const ::testing::TestParamInfo<SnapCase>& info) { return info.param.name; });
+
+TEST_F(LayoutTest, TheNestedResizeRunsTheWholeHandlerWithTheCorrectedSize) {
+    Start();
+    ForgetJournal();
+    Window().UserResize(100, 100);
+    // Outer: height set (nested: width set (nested: lays out)), then the outer
+    // call goes on with the values current when each check is tested.
+    EXPECT_TRUE(InOrder({"Window.Resize", "Window.Enabled=false", "Window.Height=4275",
+                         "Window.Resize", "Window.Enabled=false", "Window.Width=6105",
+                         "Window.Resize", "Window.Enabled=true", "Window.Enabled=true"}));
+    EXPECT_EQ(Count("Window.Width=6105"), 1);
+}
+
+TEST_F(LayoutTest, MaximisingLaysOutButKeepsTheNormalGeometry) {
+    Start();
+    Window().left = 300;
+    Window().top = 200;
+    Window().UserResize(7001, 5001);
+    const MainWindowState before = form->state;
+    Window().width = 15000;
+    Window().height = 11100;
+    Window().UserSetState(ui::WindowState::Maximised);
+    EXPECT_EQ(Text().width, 15000 - doubles::FrameWidth - 1875 - 250);
+    EXPECT_EQ(form->state.SavedWidth, before.SavedWidth);
+    EXPECT_EQ(form->state.SavedHeight, before.SavedHeight);
+    EXPECT_EQ(form->state.SavedLeft, 300);
+    EXPECT_EQ(form->state.SavedTop, 200);
+
+    Window().width = 7500;
+    Window().height = 5500;
+    Window().UserSetState(ui::WindowState::Normal);
+    EXPECT_EQ(form->state.SavedWidth, 7500);
+    EXPECT_EQ(form->state.SavedHeight, 5500);
+}
+
+TEST_F(LayoutTest, CaptureRoundsHalvesToTheEvenNeighbour) {
+    Start();
+    const std::pair<float, std::int32_t> cases[] = {
+        {6500.5f, 6500}, {6501.5f, 6502}, {6500.4f, 6500}, {6500.6f, 6501}, {7000.0f, 7000}};
+    for (const auto& [value, rounded] : cases) {
+        Window().left = value;
+        Window().top = -value;
+        Window().UserResize(value, value);
+        EXPECT_EQ(form->state.SavedWidth, rounded) << value;
+        EXPECT_EQ(form->state.SavedHeight, rounded) << value;
+        EXPECT_EQ(form->state.SavedLeft, rounded) << value;
+        EXPECT_EQ(form->state.SavedTop, -rounded) << value;
+    }
+}
+
+TEST_F(LayoutTest, NothingHappensWhileTheWindowIsHidden) {
+    Start();
+    HideToTray(*form);
+    const MainWindowState before = form->state;
+    ForgetJournal();
+    Window().UserResize(100, 100);
+    EXPECT_EQ(Count("Window.Enabled=false"), 0);
+    EXPECT_EQ(form->state.SavedWidth, before.SavedWidth);
+}
+
+class TrayHidingTest : public FormTest {
+protected:
+    void ExpectHidden() {
+        EXPECT_FALSE(form->state.WindowShown);
+        EXPECT_FALSE(Window().visible);
+        EXPECT_EQ(Window().state, ui::WindowState::Minimised);
+        EXPECT_FALSE(Window().showInTaskbar);
+        EXPECT_TRUE(form->MnuTrayShow.impl().enabled);
+        EXPECT_FALSE(form->MnuTrayHide.impl().enabled);
+    }
+
+    void ExpectShown() {
+        EXPECT_TRUE(form->state.WindowShown);
+        EXPECT_TRUE(Window().visible);
+        EXPECT_EQ(Window().state, ui::WindowState::Normal);
+        EXPECT_TRUE(Window().showInTaskbar);
+        EXPECT_FALSE(form->MnuTrayShow.impl().enabled);
+        EXPECT_TRUE(form->MnuTrayHide.impl().enabled);
+        EXPECT_EQ(Window().focus, u"Text1");
+    }
+};
+
+struct HideCase {
+    const char* name;
+    void (*hide)(Form1&);
+};
+
+void PrintTo(const HideCase& c, std::ostream* os) { *os << c.name; }
+
+class HideTest : public TrayHidingTest, public ::testing::WithParamInterface<HideCase> {};
+
+TEST_P(HideTest, EveryWayOfHidingHidesIntoTheTray) {
+    Start();
+    GetParam().hide(*form);
+    ExpectHidden();
+    form->MnuTrayShow.impl().Choose();
+    ExpectShown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HideTest,
+    ::testing::Values(
+        HideCase{"MinimiseButton", [](Form1& f) { f.Command1.impl().Press(CmdMinimise); }},
+        HideCase{"Esc", [](Form1& f) { f.Command1.impl().PressEsc(); }},
+        HideCase{"TrayMenuHide", [](Form1& f) { f.MnuTrayHide.impl().Choose(); }},
+        HideCase{"TitleBarMinimise",
+                 [](Form1& f) { f.window.impl().UserSetState(ui::WindowState::Minimised); }},
+        HideCase{"FromMaximised",
+                 [](Form1& f) {
+                     f.window.impl().UserSetState(ui::WindowState::Maximised);
+                     f.Command1.impl().Press(CmdMinimise);
+                 }}),
+    [](const ::testing::TestParamInfo<HideCase>& info) { return info.param.name; });
+
+TEST_F(TrayHidingTest, HideAndShowWriteEveryStateEveryTime) {
+    Start();
+    ForgetJournal();
+    HideToTray(*form);
+    HideToTray(*form);
+    EXPECT_EQ(Count("Window.State=Minimised"), 2);
+    EXPECT_EQ(Count("Window.Hide"), 3);   // the first Resize hides too
+    EXPECT_EQ(Count("Window.ShowInTaskbar=false"), 3);
+    EXPECT_EQ(Count("Menu.Показать=enabled"), 3);
+    EXPECT_EQ(Count("Menu.Скрыть=disabled"), 3);
+    ForgetJournal();
+    ShowFromTray(*form);
+    ShowFromTray(*form);
+    EXPECT_EQ(Count("Window.Show"), 2);
+    EXPECT_EQ(Count("Window.State=Normal"), 2);
+    EXPECT_EQ(Count("Window.ShowInTaskbar=true"), 2);
+    EXPECT_EQ(Count("Menu.Показать=disabled"), 2);
+    EXPECT_EQ(Count("Menu.Скрыть=enabled"), 2);
+    EXPECT_EQ(Count("Text1.SetFocus"), 2);
+}
+
+TEST_F(TrayHidingTest, ComingBackLaysOutWithoutSnappingOrCapturing) {
+    Start();
+    HideToTray(*form);
+    const MainWindowState before = form->state;
+    ForgetJournal();
+    ShowFromTray(*form);
+    EXPECT_EQ(Count("Window.Enabled=false"), 0);
+    EXPECT_EQ(form->state.SavedWidth, before.SavedWidth);
+    ExpectShown();
+}
+
+TEST_F(TrayHidingTest, WithoutATrayIconHidingMinimisesIntoTheTaskbar) {
+    Shell().accept = false;
+    Start();
+    for (auto hide : {+[](Form1& f) { f.Command1.impl().Press(CmdMinimise); },
+                      +[](Form1& f) { f.Command1.impl().PressEsc(); },
+                      +[](Form1& f) { f.MnuTrayHide.impl().Choose(); },
+                      +[](Form1& f) { f.window.impl().UserSetState(ui::WindowState::Minimised); }}) {
+        hide(*form);
+        EXPECT_EQ(Window().state, ui::WindowState::Minimised);
+        EXPECT_TRUE(Window().visible);
+        EXPECT_TRUE(Window().showInTaskbar);
+        EXPECT_TRUE(form->state.WindowShown);
+        // Back through its taskbar button.
+        Window().UserSetState(ui::WindowState::Normal);
+        EXPECT_TRUE(Window().visible);
+    }
+}
+
+TEST_F(TrayHidingTest, ShellRestartAddsTheIconAgain) {
+    Start();
+    ASSERT_EQ(Shell().calls.size(), 1u);
+    Shell().accept = false;
+    form->window.TaskbarCreated();
+    EXPECT_FALSE(form->tray.IconShown);
+    Shell().accept = true;
+    form->window.TaskbarCreated();
+    EXPECT_TRUE(form->tray.IconShown);
+    ASSERT_EQ(Shell().calls.size(), 3u);
+    EXPECT_EQ(Shell().calls[2].first, platform::NimAdd);
+    EXPECT_EQ(std::memcmp(&Shell().calls[2].second, &Shell().calls[0].second,
+                          sizeof(platform::NotifyIconDataA)),
+              0);
+    form->Command1.impl().Press(CmdMinimise);
+    EXPECT_FALSE(Window().visible);
+}
+
+TEST_F(FormTest, TrayRecordIsTheFirstEditionLayout) {
+    Start();
+    ASSERT_EQ(Shell().calls.size(), 1u);
+    const auto [message, data] = Shell().calls[0];
+    EXPECT_EQ(message, platform::NimAdd);
+    EXPECT_EQ(data.cbSize, 88u);
+    EXPECT_EQ(data.hWnd, form->window.Handle());
+    EXPECT_EQ(data.uID, 101u);
+    EXPECT_EQ(data.uFlags, 7u);
+    EXPECT_EQ(data.uCallbackMessage, 513u);
+    EXPECT_EQ(data.hIcon, form->window.IconHandle());
+    EXPECT_EQ(std::string(data.szTip), "Pellwyn");
+    for (std::size_t i = 8; i < sizeof data.szTip; ++i) EXPECT_EQ(data.szTip[i], ' ') << i;
+    EXPECT_EQ(Window().notificationIcon, 101u);
+
+    form->MnuTrayExit.impl().Choose();
+    ASSERT_EQ(Shell().calls.size(), 2u);
+    EXPECT_EQ(Shell().calls[1].first, platform::NimDelete);
+    EXPECT_EQ(std::memcmp(&Shell().calls[1].second, &data, sizeof data), 0);
+}
+
+TEST_F(FormTest, TipIsCutAtSixtyThreeCharacters) {
+    form = std::make_unique<Form1>();
+    const std::u16string title(70, u'Ж');
+    form->tray.TrayTip = title;
+    TrayAdd(*form);
+    const auto& tip = Shell().calls.back().second.szTip;
+    EXPECT_EQ(std::string(tip), std::string(63, '\xC6'));   // Ж in Windows-1251
+    EXPECT_EQ(tip[63], '\0');
+}
+
+struct NotificationCase {
+    const char* name;
+    float x, y;
+    bool toggles;
+    bool popsUp;
+};
+
+void PrintTo(const NotificationCase& c, std::ostream* os) { *os << c.name; }
+
+class NotificationTest : public TrayHidingTest,
+                         public ::testing::WithParamInterface<NotificationCase> {};
+
+TEST_P(NotificationTest, CodeDecidesTheAction) {
+    const NotificationCase& c = GetParam();
+    Start();
+    form->window.MouseDown(1, 0, c.x, c.y);
+    EXPECT_EQ(!form->state.WindowShown, c.toggles);
+    EXPECT_EQ(Window().popups, c.popsUp ? 1 : 0);
+    if (c.toggles) {
+        form->window.MouseDown(1, 0, c.x, c.y);
+        ExpectShown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, NotificationTest,
+    ::testing::Values(NotificationCase{"MouseMove", 512 * 15, 0, false, false},
+                      NotificationCase{"LeftDown", 513 * 15, 0, true, false},
+                      NotificationCase{"LeftUp", 514 * 15, 0, false, false},
+                      NotificationCase{"LeftDoubleClick", 515 * 15, 0, false, false},
+                      NotificationCase{"RightDown", 516 * 15, 0, false, true},
+                      NotificationCase{"RightUp", 517 * 15, 0, false, false},
+                      NotificationCase{"RightDoubleClick", 518 * 15, 0, false, false},
+                      NotificationCase{"OtherCode", 519 * 15, 0, false, false},
+                      NotificationCase{"BetweenCodes", 513 * 15 + 1, 0, false, false},
+                      NotificationCase{"YNotZero", 513 * 15, 15, false, false},
+                      NotificationCase{"RightDownYNotZero", 516 * 15, 1, false, false}),
+    [](const ::testing::TestParamInfo<NotificationCase>& info) { return info.param.name; });
+
+TEST_F(TrayHidingTest, DoubleClickOnTheIconTogglesOnce) {
+    Start();
+    for (int code : {512, 513, 514, 515, 514}) form->window.MouseDown(1, 0, code * 15.0f, 0);
+    ExpectHidden();
+}
+
+TEST_F(TrayHidingTest, NotificationsFollowTheScreensTwipsPerPixel) {
+    doubles::Screen().twipsPerPixel = 12;   // 120 DPI
+    Start();
+    form->window.MouseDown(1, 0, 513 * 15.0f, 0);
+    EXPECT_TRUE(form->state.WindowShown);
+    form->window.MouseDown(1, 0, 513 * 12.0f, 0);
+    EXPECT_FALSE(form->state.WindowShown);
+}
+
+}  // namespace
