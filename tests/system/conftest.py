@@ -124,6 +124,36 @@ class Desktop:
         s = self.screen()
         return s['width'] - 10 - 20 * index, s['height'] - 10
 
+    def menu_items(self):
+        """The open pop-up menu's text rows, top to bottom: centre and enabled.
+
+        Another process cannot read a menu's items, so they are read off the
+        screen: an enabled item's text is black, a disabled one's grey."""
+        menus = self.inspect('menu')['menus']
+        if not menus:
+            return []
+        from PIL import Image
+        x, y, w, h = menus[0]['screen']
+        shot = Image.open(self.screenshot('menu')).convert('RGB').crop((x, y, x + w, y + h))
+        rows = []
+        for row in range(h):
+            line = [shot.getpixel((col, row)) for col in range(w)]
+            dark = sum(1 for p in line if max(p) < 64)
+            grey = sum(1 for p in line if 100 < p[0] < 160 and p[0] == p[1] == p[2])
+            rows.append((dark, grey))
+        items, start = [], None
+        for row, (dark, grey) in enumerate(rows + [(0, 0)]):
+            text = dark > 0 or (0 < grey < w // 2)   # a separator is grey all across
+            if text and start is None:
+                start = row
+            elif not text and start is not None:
+                if row - start > 4:
+                    enabled = any(rows[r][0] > 0 for r in range(start, row))
+                    items.append({'centre': (x + w // 2, y + (start + row) // 2),
+                                  'enabled': enabled})
+                start = None
+        return items
+
     def taskbar_button_visible(self, hwnd):
         buttons = self.inspect('taskbar')['buttons']
         return any(b['for'] == hwnd and b['visible'] for b in buttons)
@@ -217,10 +247,15 @@ class Pellwyn:
                 return c
         return None
 
-    def close_box(self):
+    def caption_button(self, place):
+        """Centre of a title-bar button: 0 close, 1 maximise, 2 minimise."""
         s = self.desktop.screen()
         x, y, w, _ = self.window()['rect']
-        return x + w - s['cxframe'] - s['cxsize'] // 2 - 1, y + s['cyframe'] + s['cycaption'] // 2
+        right = x + w - s['cxframe'] - (1 if place == 0 else 2)
+        return right - s['cxsize'] * place - s['cxsize'] // 2, y + s['cyframe'] + s['cycaption'] // 2
+
+    def close_box(self):
+        return self.caption_button(0)
 
     def ended(self):
         return self.process.poll() is not None
@@ -294,6 +329,7 @@ def open_desktop(work=WORK):
 
 @pytest.fixture(scope='session')
 def desktop():
+    shutil.rmtree(WORK / 'screenshots', ignore_errors=True)
     with open_desktop() as d:
         yield d
 

@@ -6,7 +6,10 @@
 //   inspect msgbox             the open message boxes with their texts
 //   inspect tray HWND ID       whether the shell holds the notification icon
 //   inspect taskbar            the taskbar's buttons and the notification icons
-//   inspect screen             screen size and DPI
+//   inspect screen             screen size, DPI, frame metrics, computer name
+//   inspect tray-delete HWND ID   removes a notification icon, as a shell restart does
+//   inspect taskbar-created    broadcasts the shell's "TaskbarCreated"
+//   inspect menu               the pop-up menus on the screen
 //   inspect post HWND MSG WPARAM LPARAM    posts a message (to stand in for the shell)
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -296,6 +299,34 @@ int main(int argc, char** argv) {
         return Tray(ParseHandle(argv[2]), static_cast<UINT>(std::strtoul(argv[3], nullptr, 10)));
     }
     if (command == "taskbar") return Taskbar();
+    if (command == "tray-delete" && argc > 3) {
+        NOTIFYICONDATAW data{};
+        data.cbSize = NOTIFYICONDATAW_V1_SIZE;
+        data.hWnd = ParseHandle(argv[2]);
+        data.uID = static_cast<UINT>(std::strtoul(argv[3], nullptr, 10));
+        std::printf("{\"deleted\":%s}\n", Bool(Shell_NotifyIconW(NIM_DELETE, &data) != FALSE));
+        return 0;
+    }
+    if (command == "taskbar-created") {
+        // What the shell broadcasts when it has made its notification area anew.
+        const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+        std::printf("{\"posted\":%s}\n", Bool(PostMessageW(HWND_BROADCAST, message, 0, 0) != FALSE));
+        return 0;
+    }
+    if (command == "menu") {
+        std::string out = "{\"menus\":[";
+        bool first = true;
+        for (HWND menu : TopLevel(L"#32768")) {
+            if (!IsWindowVisible(menu)) continue;
+            RECT r{};
+            GetWindowRect(menu, &r);
+            out += first ? "" : ",";
+            first = false;
+            out += "{\"hwnd\":" + Handle(menu) + ",\"screen\":" + Rect(r) + "}";
+        }
+        std::printf("%s]}\n", out.c_str());
+        return 0;
+    }
     if (command == "screen") return Screen();
     if (command == "at" && argc > 3) {
         const POINT at{std::atoi(argv[2]), std::atoi(argv[3])};
