@@ -1,0 +1,230 @@
+// The per-user registry record of the window's normal geometry.
+#include <cstring>
+
+#include "Fixture.h"
+#include "settings/PositionStore.h"
+
+namespace {
+
+using doubles::Registry;
+using doubles::RegistryValue;
+
+const std::string Key = "Software\\pellwyn\\Position";
+
+RegistryValue Dword(std::int32_t value) {
+    RegistryValue v{platform::RegDword, std::vector<std::uint8_t>(4)};
+    std::memcpy(v.data.data(), &value, 4);
+    return v;
+}
+
+std::int32_t Stored(const std::string& name) {
+    const auto& data = Registry().keys.at(Key).at(name).data;
+    std::int32_t value = 0;
+    std::memcpy(&value, data.data(), 4);
+    return value;
+}
+
+void StoreGeometry(std::int32_t width, std::int32_t height, std::int32_t left, std::int32_t top) {
+    Registry().keys[Key] = {{"MeWidth", Dword(width)},
+                            {"MeHeight", Dword(height)},
+                            {"MeLeft", Dword(left)},
+                            {"MeTop", Dword(top)}};
+}
+
+class PositionTest : public FormTest {
+protected:
+    void TearDown() override { EXPECT_EQ(Registry().open, 0); }   // every key closed
+
+    void ExpectGeometry(float width, float height, float left, float top) {
+        EXPECT_EQ(Window().width, width);
+        EXPECT_EQ(Window().height, height);
+        EXPECT_EQ(Window().left, left);
+        EXPECT_EQ(Window().top, top);
+    }
+};
+
+TEST_F(PositionTest, FirstStartCreatesTheKeyAndLoadsNothing) {
+    Start();
+    EXPECT_EQ(Registry().keys.count(Key), 1u);
+    EXPECT_TRUE(doubles::JournalOf("RegQueryValueExA").empty());
+    ExpectGeometry(6105, 4275, (15000 - 6105) / 2.0f, (11100 - 4275) / 2.0f);
+}
+
+TEST_F(PositionTest, LaterStartLoadsEachValueAtOnceInOrder) {
+    StoreGeometry(7000, 5000, 1000, 800);
+    Start();
+    EXPECT_TRUE(InOrder({"RegQueryValueExA(MeWidth,type=4,size=4)", "Window.Width=7000",
+                         "RegQueryValueExA(MeHeight,type=4,size=4)", "Window.Height=5000",
+                         "RegQueryValueExA(MeLeft,type=4,size=4)", "Window.Left=1000",
+                         "RegQueryValueExA(MeTop,type=4,size=4)", "Window.Top=800",
+                         "Window.Caption=Pellwyn"}));
+    EXPECT_EQ(Count("RegCreateKeyExA(2147483649,Software\\pellwyn\\Position,class=,options=0,"
+                    "access=983103,zero)"),
+              5);
+    ExpectGeometry(7000, 5000, 1000, 800);
+}
+
+TEST_F(PositionTest, ValuesMissingAskForZeroSizeAtTheTopLeftAndTheDisplayGrowsIt) {
+    Registry().keys[Key] = {};
+    Start();
+    EXPECT_TRUE(InOrder({"Window.Width=0", "Window.Height=0", "Window.Left=0", "Window.Top=0"}));
+    ExpectGeometry(6105, 4275, 0, 0);
+}
+
+struct LoadCase {
+    const char* name;
+    std::int32_t width, height, left, top;
+    float expectedWidth, expectedHeight, expectedLeft, expectedTop;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadTest : public PositionTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTest, StoredGeometryIsAppliedAndPulledOntoTheScreen) {
+    const LoadCase& c = GetParam();
+    StoreGeometry(c.width, c.height, c.left, c.top);
+    Start();
+    ExpectGeometry(c.expectedWidth, c.expectedHeight, c.expectedLeft, c.expectedTop);
+}
+
+// The screen is 15000 x 11100 twips.
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, LoadTest,
+    ::testing::Values(
+        LoadCase{"Fits", 8000, 6000, 300, 400, 8000, 6000, 300, 400},
+        LoadCase{"WiderThanTheScreen", 20000, 6000, 300, 400, 15000, 6000, 0, 400},
+        LoadCase{"HigherThanTheScreen", 8000, 12000, 300, 400, 8000, 11100, 300, 0},
+        LoadCase{"BothTooLarge", 16000, 12000, 300, 400, 15000, 11100, 0, 0},
+        LoadCase{"PartlyOffTheScreenStays", 8000, 6000, -3000, 9000, 8000, 6000, -3000, 9000},
+        // Saved on a monitor that is gone: centred instead.
+        LoadCase{"WhollyOffTheScreenIsCentred", 8000, 6000, 20000, 400, 8000, 6000, 3500, 2550},
+        LoadCase{"WhollyAboveIsCentred", 8000, 6000, 300, -7000, 8000, 6000, 3500, 2550}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+TEST_F(PositionTest, SecondMonitorKeepsAPositionSavedThere) {
+    doubles::Screen().monitors = {{0, 0, 15000, 11100}, {15000, 0, 15000, 11100}};
+    StoreGeometry(8000, 6000, 20000, 400);
+    Start();
+    ExpectGeometry(8000, 6000, 20000, 400);
+}
+
+struct ValueCase {
+    const char* name;
+    RegistryValue value;
+    std::int32_t read;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class ValueTest : public PositionTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ValueTest, ValueIsReadAsFourBytes) {
+    Registry().keys[Key]["MeLeft"] = GetParam().value;
+    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", u"MeLeft"),
+              GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueTest,
+    ::testing::Values(ValueCase{"Dword", Dword(-1234), -1234},
+                      ValueCase{"BinaryOfFourBytes", {3, {0x10, 0x27, 0, 0}}, 10000},
+                      ValueCase{"ShorterFillsTheLowBytes", {3, {0x34, 0x12}}, 0x1234},
+                      ValueCase{"EmptyLeavesZero", {3, {}}, 0},
+                      ValueCase{"LongerGivesZero", {11, {1, 2, 3, 4, 5, 6, 7, 8}}, 0}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+
+TEST_F(PositionTest, MissingValueReadsZeroAndTheKeyIsClosed) {
+    Registry().keys[Key] = {};
+    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", u"MeTop"), 0);
+    EXPECT_EQ(Count("RegCloseKey"), 1);
+}
+
+TEST_F(PositionTest, KeyThatCannotBeOpenedLoadsNothingAndWritesNothing) {
+    StoreGeometry(8000, 6000, 300, 400);
+    Registry().openFails = true;
+    EXPECT_EQ(RegKeyDisposition(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position"), 1);
+    Start();
+    ExpectGeometry(6105, 4275, (15000 - 6105) / 2.0f, (11100 - 4275) / 2.0f);
+    form->MnuTrayExit.impl().Choose();
+    EXPECT_TRUE(doubles::JournalOf("RegSetValueExA").empty());
+    EXPECT_EQ(Stored("MeWidth"), 8000);
+}
+
+TEST_F(PositionTest, SaveWritesTheFourValuesInOrderEachThroughItsOwnKey) {
+    Start();
+    ForgetJournal();
+    form->MnuTrayExit.impl().Choose();
+    const std::string open =
+        "RegCreateKeyExA(2147483649,Software\\pellwyn\\Position,class=,options=0,access=131078,zero)";
+    EXPECT_TRUE(InOrder({open, "RegSetValueExA(MeWidth,type=4,size=4)", "RegCloseKey", open,
+                         "RegSetValueExA(MeHeight,type=4,size=4)", "RegCloseKey", open,
+                         "RegSetValueExA(MeLeft,type=4,size=4)", "RegCloseKey", open,
+                         "RegSetValueExA(MeTop,type=4,size=4)", "RegCloseKey",
+                         "Shell_NotifyIconA(2)"}));
+    EXPECT_EQ(Stored("MeWidth"), 6105);
+    EXPECT_EQ(Stored("MeHeight"), 4275);
+    EXPECT_EQ(Stored("MeLeft"), 4448);   // 4447.5 rounds to the even neighbour
+    EXPECT_EQ(Stored("MeTop"), 3412);    // 3412.5 likewise
+    EXPECT_EQ(Registry().keys.at(Key).at("MeTop").type, platform::RegDword);
+}
+
+struct CloseStateCase {
+    const char* name;
+    void (*before)(Form1&);
+};
+
+void PrintTo(const CloseStateCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseStateTest : public PositionTest, public ::testing::WithParamInterface<CloseStateCase> {};
+
+TEST_P(CloseStateTest, ClosingOutsideTheNormalStateWritesTheLastNormalGeometry) {
+    Start();
+    Window().left = 1200;
+    Window().top = 900;
+    Window().UserResize(7000, 5000);   // captured
+    Window().left = 2000;              // moved: no Resize, not captured
+    GetParam().before(*form);
+    form->MnuTrayExit.impl().Choose();
+    EXPECT_EQ(Stored("MeWidth"), 7000);
+    EXPECT_EQ(Stored("MeHeight"), 5000);
+    EXPECT_EQ(Stored("MeLeft"), 1200);
+    EXPECT_EQ(Stored("MeTop"), 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CloseStateTest,
+    ::testing::Values(
+        CloseStateCase{"Hidden", [](Form1& f) { f.Command1.impl().Press(CmdMinimise); }},
+        CloseStateCase{"Maximised",
+                       [](Form1& f) {
+                           f.window.impl().width = 15000;
+                           f.window.impl().UserSetState(ui::WindowState::Maximised);
+                       }},
+        CloseStateCase{"MinimisedWithoutTrayIcon",
+                       [](Form1& f) {
+                           f.tray.IconShown = false;
+                           f.window.impl().UserSetState(ui::WindowState::Minimised);
+                       }}),
+    [](const ::testing::TestParamInfo<CloseStateCase>& info) { return info.param.name; });
+
+TEST_F(PositionTest, MovedAndClosedWhileShownWritesTheNewPosition) {
+    Start();
+    Window().left = 2500;
+    Window().top = 1700;
+    form->window.impl().BeginUnload(ui::CloseReason::CloseBox);
+    EXPECT_EQ(Stored("MeLeft"), 2500);
+    EXPECT_EQ(Stored("MeTop"), 1700);
+    EXPECT_EQ(Stored("MeWidth"), 6105);
+}
+
+TEST_F(PositionTest, AnotherExeNameHasARecordOfItsOwn) {
+    doubles::Screen().exeBaseName = u"копия";
+    StoreGeometry(8000, 6000, 300, 400);
+    Start();
+    EXPECT_EQ(form->state.PositionKey, u"Software\\копия\\Position");
+    EXPECT_EQ(Window().width, 6105);
+    EXPECT_EQ(Registry().keys.count("Software\\\xEA\xEE\xEF\xE8\xFF\\Position"), 1u);
+}
+
+}  // namespace
