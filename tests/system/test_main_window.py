@@ -1,5 +1,7 @@
 """The main window as a user meets it: design, focus, keys and closing."""
-from conftest import wait_for
+import shutil
+
+from conftest import WORK, open_desktop, prepare, wait_for
 
 CAPTIONS = ['Отправить', 'Свернуть', 'Очистить', 'Обновить сеть', 'Сообщение:']
 # Design client area 5985 x 3870 twips at 15 twips a pixel.
@@ -71,3 +73,19 @@ def test_a_second_copy_starts_beside_the_first(launch, desktop):
     assert len({w['pid'] for w in windows}) == 2
     assert desktop.inspect('tray', first.hwnd, 101)['present']
     assert desktop.inspect('tray', second.hwnd, 101)['present']
+
+
+def test_ending_the_session_unloads_the_window_and_saves_its_place():
+    # Ending the session ends every program of the prefix, the desktop too, so
+    # this test has a desktop of its own.
+    with open_desktop(WORK / 'session-end') as desktop:
+        folder = WORK / 'runs' / 'session-end'
+        shutil.rmtree(folder, ignore_errors=True)
+        app = prepare(desktop, folder)
+        app.start()
+        rect = app.window()['rect']
+        desktop.run(['wine', 'wineboot', '--end-session'], check=False)
+        app.wait_ended()
+        out = desktop.reg('query', r'HKCU\Software\pellwyn\Position')
+        assert f'MeLeft    REG_DWORD    {hex(rect[0] * 15)}' in out
+        assert f'MeWidth    REG_DWORD    {hex(rect[2] * 15)}' in out
