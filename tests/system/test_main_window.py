@@ -89,3 +89,17 @@ def test_ending_the_session_unloads_the_window_and_saves_its_place():
         out = desktop.reg('query', r'HKCU\Software\pellwyn\Position')
         assert f'MeLeft    REG_DWORD    {hex(rect[0] * 15)}' in out
         assert f'MeWidth    REG_DWORD    {hex(rect[2] * 15)}' in out
+
+
+def test_the_focus_comes_back_to_its_control_when_the_window_is_activated_again(launch, desktop):
+    first = launch()
+    desktop.type('x')
+    desktop.key('Tab', 'Tab')                      # to «Свернуть»
+    assert wait_for(lambda: first.focused()['text'] == 'Свернуть', what='the focus on a button')
+    second = launch(fresh=False)                  # takes the activation
+    assert wait_for(lambda: second.window()['foreground'], what='the second copy in front')
+    x, y, w, _ = first.window()['rect']
+    desktop.click(x + w // 2, y + 10)             # the first copy's title bar
+    assert wait_for(lambda: first.window()['foreground'], what='the first copy in front')
+    assert wait_for(lambda: first.focused() and first.focused()['text'] == 'Свернуть',
+                    what='the focus back on its button')

@@ -145,17 +145,9 @@ std::u16string CheckList::Item(int index) const {
 }
 
 bool CheckList::Checked(int index) const { return ItemChecked(impl_->hwnd, index); }
-float CheckList::Left() const { return ToTwips(ControlRect(impl_->hwnd).left); }
-float CheckList::Width() const { return ToTwips(ControlRect(impl_->hwnd).width); }
-
-void CheckList::SetLeft(float twips) {
-    const ChildRect r = ControlRect(impl_->hwnd);
-    SetControlBounds(impl_->hwnd, ToPixels(twips), r.top, 0, 0, SWP_NOSIZE);
-}
-
-void CheckList::SetHeight(float twips) {
-    const ChildRect r = ControlRect(impl_->hwnd);
-    SetControlBounds(impl_->hwnd, 0, 0, r.width, ToPixels(twips), SWP_NOMOVE);
-}
+float CheckList::Left() const { return ControlGet(impl_->hwnd, Edge::Left); }
+float CheckList::Width() const { return ControlGet(impl_->hwnd, Edge::Width); }
+void CheckList::SetLeft(float twips) { ControlSet(impl_->hwnd, Edge::Left, twips); }
+void CheckList::SetHeight(float twips) { ControlSet(impl_->hwnd, Edge::Height, twips); }
 
 }  // namespace ui

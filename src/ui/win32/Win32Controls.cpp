@@ -26,21 +26,48 @@ HWND CreateControl(Window& parent, const wchar_t* className, const std::u16strin
     return control;
 }
 
-void SetControlBounds(HWND control, int x, int y, int cx, int cy, UINT flags) {
-    SetWindowPos(control, nullptr, x, y, std::max(0, cx), std::max(0, cy),
-                 flags | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 void Subclass(HWND control, WNDPROC procedure) {
     SinkOf(control)->original = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
-ChildRect ControlRect(HWND control) {
+namespace {
+
+RECT InParent(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
     MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    return r;
+}
+
+}  // namespace
+
+float ControlGet(HWND control, Edge edge) {
+    const RECT r = InParent(control);
+    switch (edge) {
+    case Edge::Left: return ToTwips(r.left);
+    case Edge::Top: return ToTwips(r.top);
+    case Edge::Width: return ToTwips(r.right - r.left);
+    case Edge::Height: return ToTwips(r.bottom - r.top);
+    }
+    return 0;
+}
+
+void ControlSet(HWND control, Edge edge, float twips) {
+    RECT r = InParent(control);
+    const int pixels = ToPixels(twips);
+    int width = r.right - r.left;
+    int height = r.bottom - r.top;
+    switch (edge) {
+    case Edge::Left: r.left = pixels; break;
+    case Edge::Top: r.top = pixels; break;
+    case Edge::Width: width = std::max(0, pixels); break;
+    case Edge::Height: height = std::max(0, pixels); break;
+    }
+    const UINT keep = edge == Edge::Left || edge == Edge::Top ? SWP_NOSIZE : SWP_NOMOVE;
+    SetWindowPos(control, nullptr, r.left, r.top, width, height,
+                 keep | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace ui::win32
@@ -90,26 +117,14 @@ std::u16string TextBox::Text() const { return WindowText(impl_->hwnd); }
 void TextBox::SetText(const std::u16string& text) { SetWindowTextW(impl_->hwnd, Wide(text)); }
 bool TextBox::Visible() const { return IsWindowVisible(impl_->hwnd) != FALSE; }
 void TextBox::SetFocus() { ::SetFocus(impl_->hwnd); }
-float TextBox::Left() const { return ToTwips(ControlRect(impl_->hwnd).left); }
-float TextBox::Top() const { return ToTwips(ControlRect(impl_->hwnd).top); }
-float TextBox::Width() const { return ToTwips(ControlRect(impl_->hwnd).width); }
-float TextBox::Height() const { return ToTwips(ControlRect(impl_->hwnd).height); }
-void TextBox::SetLeft(float twips) {
-    const ChildRect r = ControlRect(impl_->hwnd);
-    SetControlBounds(impl_->hwnd, ToPixels(twips), r.top, 0, 0, SWP_NOSIZE);
-}
-void TextBox::SetTop(float twips) {
-    const ChildRect r = ControlRect(impl_->hwnd);
-    SetControlBounds(impl_->hwnd, r.left, ToPixels(twips), 0, 0, SWP_NOSIZE);
-}
-void TextBox::SetWidth(float twips) {
-    const ChildRect r = ControlRect(impl_->hwnd);
-    SetControlBounds(impl_->hwnd, 0, 0, ToPixels(twips), r.height, SWP_NOMOVE);
-}
-void TextBox::SetHeight(float twips) {
-    const ChildRect r = ControlRect(impl_->hwnd);
-    SetControlBounds(impl_->hwnd, 0, 0, r.width, ToPixels(twips), SWP_NOMOVE);
-}
+float TextBox::Left() const { return ControlGet(impl_->hwnd, Edge::Left); }
+float TextBox::Top() const { return ControlGet(impl_->hwnd, Edge::Top); }
+float TextBox::Width() const { return ControlGet(impl_->hwnd, Edge::Width); }
+float TextBox::Height() const { return ControlGet(impl_->hwnd, Edge::Height); }
+void TextBox::SetLeft(float twips) { ControlSet(impl_->hwnd, Edge::Left, twips); }
+void TextBox::SetTop(float twips) { ControlSet(impl_->hwnd, Edge::Top, twips); }
+void TextBox::SetWidth(float twips) { ControlSet(impl_->hwnd, Edge::Width, twips); }
+void TextBox::SetHeight(float twips) { ControlSet(impl_->hwnd, Edge::Height, twips); }
 
 struct ButtonGroup::Impl {
     Window* parent = nullptr;
@@ -147,17 +162,15 @@ void ButtonGroup::Add(int index, const ButtonDesign& design) {
     impl_->buttons.push_back({index, hwnd, std::move(sink)});
 }
 
-float ButtonGroup::Top(int index) const { return ToTwips(ControlRect(impl_->Find(index)).top); }
+float ButtonGroup::Top(int index) const { return ControlGet(impl_->Find(index), Edge::Top); }
 float ButtonGroup::Height(int index) const {
-    return ToTwips(ControlRect(impl_->Find(index)).height);
+    return ControlGet(impl_->Find(index), Edge::Height);
 }
 void ButtonGroup::SetLeft(int index, float twips) {
-    HWND hwnd = impl_->Find(index);
-    SetControlBounds(hwnd, ToPixels(twips), ControlRect(hwnd).top, 0, 0, SWP_NOSIZE);
+    ControlSet(impl_->Find(index), Edge::Left, twips);
 }
 void ButtonGroup::SetTop(int index, float twips) {
-    HWND hwnd = impl_->Find(index);
-    SetControlBounds(hwnd, ControlRect(hwnd).left, ToPixels(twips), 0, 0, SWP_NOSIZE);
+    ControlSet(impl_->Find(index), Edge::Top, twips);
 }
 
 struct Label::Impl {

@@ -48,7 +48,10 @@ HWND CreateControl(Window& parent, const wchar_t* className, const std::u16strin
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink);
 
-void SetControlBounds(HWND control, int x, int y, int cx, int cy, UINT flags);
+// A child control's left, top, width or height in its parent's client area, twips.
+enum class Edge { Left, Top, Width, Height };
+float ControlGet(HWND control, Edge edge);
+void ControlSet(HWND control, Edge edge, float twips);
 
 // Puts procedure in front of the control's own, which the sink keeps. Wine
 // answers the property lookups of comctl32's subclassing through its server
@@ -58,11 +61,6 @@ void Subclass(HWND control, WNDPROC procedure);
 inline LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(SinkOf(hwnd)->original, hwnd, message, wParam, lParam);
 }
-
-struct ChildRect {
-    int left, top, width, height;
-};
-ChildRect ControlRect(HWND control);
 
 }  // namespace ui::win32
 
@@ -78,6 +76,7 @@ struct ui::Window::Impl {
     int sizeMessages = 0;
     UINT taskbarCreated = 0;
     std::uint32_t notificationIcon = 0;
+    HWND lastFocus = nullptr;
     std::vector<std::pair<int, HWND>> tabOrder;
     std::vector<HFONT> fonts;
 

@@ -31,14 +31,28 @@ void Raise(const std::function<void()>& event) {
     if (event) event();
 }
 
-LRESULT OnCommand(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
+LRESULT OnCommand(WPARAM wParam, LPARAM lParam) {
     HWND control = reinterpret_cast<HWND>(lParam);
     if (control == nullptr) return 0;   // Enter without a default button, menu accelerators
     if (ControlSink* sink = SinkOf(control); sink != nullptr && sink->command) {
         sink->command(HIWORD(wParam));
     }
-    (void)w;
     return 0;
+}
+
+// The window keeps the control that had the focus when it was deactivated and
+// gives it back on activation, as a dialog does.
+bool OnActivate(Window::Impl& w, WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(w.hwnd, focus)) w.lastFocus = focus;
+        return false;
+    }
+    if (w.lastFocus == nullptr || !IsWindow(w.lastFocus) || !IsWindowVisible(w.lastFocus)) {
+        return false;
+    }
+    SetFocus(w.lastFocus);
+    return true;
 }
 
 // The shell reports on the notification icon with message 513, the icon's id
@@ -72,7 +86,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Raise(w->self->Resize);
         return 0;
     case WM_COMMAND:
-        return OnCommand(*w, wParam, lParam);
+        return OnCommand(wParam, lParam);
+    case WM_ACTIVATE:
+        if (OnActivate(*w, wParam)) return 0;
+        break;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (ControlSink* sink = SinkOf(item->hwndItem); sink != nullptr && sink->draw) {
