@@ -119,7 +119,7 @@ CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make
     Subclass(l.hwnd, ListProc);
 }
 
-CheckList::~CheckList() = default;
+CheckList::~CheckList() { Detach(impl_->hwnd); }
 
 void CheckList::Clear() {
     impl_->BeginUpdate();

@@ -32,6 +32,14 @@ void Subclass(HWND control, WNDPROC procedure) {
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
+void Detach(HWND control) {
+    if (!IsWindow(control)) return;
+    if (ControlSink* sink = SinkOf(control); sink != nullptr && sink->original != nullptr) {
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sink->original));
+    }
+    SetWindowLongPtrW(control, GWLP_USERDATA, 0);
+}
+
 namespace {
 
 RECT InParent(HWND control) {
@@ -105,13 +113,14 @@ TextBox::TextBox(Window& parent, const TextBoxDesign& design) : impl_(std::make_
     impl_->sink.command = [this](WORD code) {
         if (code == EN_CHANGE && Change) Change();
     };
+    if (design.buttonTextColour) impl_->sink.textColour = COLOR_BTNTEXT;
     impl_->hwnd = CreateControl(parent, L"EDIT", u"", style, WS_EX_CLIENTEDGE, design.bounds,
                                 design.tabIndex, 0, design.font, &impl_->sink);
     if (design.maxLength > 0) SendMessageW(impl_->hwnd, EM_SETLIMITTEXT, design.maxLength, 0);
     Subclass(impl_->hwnd, TextProc);
 }
 
-TextBox::~TextBox() = default;
+TextBox::~TextBox() { Detach(impl_->hwnd); }
 
 std::u16string TextBox::Text() const { return WindowText(impl_->hwnd); }
 void TextBox::SetText(const std::u16string& text) { SetWindowTextW(impl_->hwnd, Wide(text)); }
@@ -147,7 +156,9 @@ ButtonGroup::ButtonGroup(Window& parent) : impl_(std::make_unique<Impl>()) {
     impl_->parent = &parent;
 }
 
-ButtonGroup::~ButtonGroup() = default;
+ButtonGroup::~ButtonGroup() {
+    for (const Impl::Button& b : impl_->buttons) Detach(b.hwnd);
+}
 
 // The cancel button carries the id the dialog manager sends for Esc.
 void ButtonGroup::Add(int index, const ButtonDesign& design) {

@@ -34,6 +34,7 @@ float ToTwips(int pixels);
 struct ControlSink {
     std::function<void(WORD code)> command;
     std::function<void(const DRAWITEMSTRUCT&)> draw;
+    int textColour = -1;              // a system colour for the text, or the default
     // A subclassed control: its own procedure, and the object behind it.
     WNDPROC original = nullptr;
     void* owner = nullptr;
@@ -58,6 +59,9 @@ void ControlSet(HWND control, Edge edge, float twips);
 // at every message, so the control's own data slot serves instead.
 void Subclass(HWND control, WNDPROC procedure);
 
+// Undoes Subclass and forgets the sink, for a control whose object goes first.
+void Detach(HWND control);
+
 inline LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(SinkOf(hwnd)->original, hwnd, message, wParam, lParam);
 }
@@ -78,7 +82,7 @@ struct ui::Window::Impl {
     std::uint32_t notificationIcon = 0;
     HWND lastFocus = nullptr;
     std::vector<std::pair<int, HWND>> tabOrder;
-    std::vector<HFONT> fonts;
+    std::vector<std::pair<Font, HFONT>> fonts;
 
     void BeginUnload(CloseReason reason);
     HFONT FontFor(const Font& font);

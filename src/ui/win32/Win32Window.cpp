@@ -99,8 +99,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_CTLCOLOREDIT: {
+        ControlSink* sink = SinkOf(reinterpret_cast<HWND>(lParam));
+        if (sink == nullptr || sink->textColour < 0) break;
         HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        SetTextColor(dc, GetSysColor(sink->textColour));
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
@@ -187,13 +189,18 @@ void Window::Impl::BeginUnload(CloseReason reason) {
 
 HFONT Window::Impl::FontFor(const Font& font) {
     if (font.face.empty()) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    for (const auto& [made, handle] : fonts) {
+        if (made.face == font.face && made.points == font.points && made.charset == font.charset) {
+            return handle;
+        }
+    }
     const int height = -static_cast<int>(
         std::lround(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel()));
     HFONT made = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                              Wide(font.face));
-    fonts.push_back(made);
+    fonts.emplace_back(font, made);
     return made;
 }
 
@@ -225,7 +232,7 @@ Window::~Window() {
         DestroyWindow(w.hwnd);
     }
     if (w.owner != nullptr) DestroyWindow(w.owner);
-    for (HFONT font : w.fonts) DeleteObject(font);
+    for (const auto& font : w.fonts) DeleteObject(font.second);
     if (w.bigIcon != nullptr) DestroyIcon(w.bigIcon);
     if (w.smallIcon != nullptr) DestroyIcon(w.smallIcon);
 }
