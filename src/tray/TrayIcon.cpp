@@ -48,9 +48,12 @@ void TrayRemove(Form1& form) {
     platform::Shell_NotifyIconA(platform::NimDelete, form.tray.TrayData);
 }
 
+// The shell refuses to add an icon it still holds, so a refused add asks
+// whether the icon is there all the same.
 void TrayRestore(Form1& form) {
-    form.tray.IconShown =
-        platform::Shell_NotifyIconA(platform::NimAdd, form.tray.TrayData) != 0;
+    platform::NotifyIconDataA& data = form.tray.TrayData;
+    form.tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0 ||
+                          platform::Shell_NotifyIconA(platform::NimModify, data) != 0;
 }
 
 void DecodeTrayNotification(Form1& form, int, int, float x, float y) {

@@ -149,8 +149,25 @@ int SetWindowPos(std::uintptr_t window, std::intptr_t insertAfter, int x, int y,
 
 int Shell_NotifyIconA(std::uint32_t message, NotifyIconDataA& data) {
     Note("Shell_NotifyIconA(" + std::to_string(message) + ")");
-    doubles::Shell().calls.emplace_back(message, data);
-    return doubles::Shell().accept ? 1 : 0;
+    auto& shell = doubles::Shell();
+    shell.calls.emplace_back(message, data);
+    if (!shell.accept) return 0;
+    const std::pair<std::uint32_t, std::uint32_t> icon{data.hWnd, data.uID};
+    auto held = std::find(shell.icons.begin(), shell.icons.end(), icon);
+    switch (message) {
+    case NimAdd:
+        if (held != shell.icons.end()) return 0;   // a duplicate
+        shell.icons.push_back(icon);
+        return 1;
+    case NimModify:
+        return held != shell.icons.end() ? 1 : 0;
+    case NimDelete:
+        if (held == shell.icons.end()) return 0;
+        shell.icons.erase(held);
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 namespace {

@@ -162,3 +162,13 @@ def test_the_icon_comes_back_when_the_shell_makes_its_area_anew(launch, desktop)
     assert wait_for(lambda: hidden(desktop, app), what='hidden through the new icon')
     desktop.click(*desktop.tray_icon())
     assert wait_for(lambda: shown(desktop, app), what='shown through the new icon')
+
+
+def test_a_taskbar_created_while_the_icon_is_still_there_keeps_it_in_use(launch, desktop):
+    app = launch()
+    desktop.inspect('taskbar-created')
+    wait_for(lambda: icon_present(desktop, app), what='the icon')
+    app.click_control(text='Свернуть')
+    assert wait_for(lambda: hidden(desktop, app), what='hidden into the tray')
+    desktop.click(*desktop.tray_icon())
+    assert wait_for(lambda: shown(desktop, app), what='shown')

@@ -253,19 +253,37 @@ TEST_F(TrayHidingTest, WithoutATrayIconHidingMinimisesIntoTheTaskbar) {
 TEST_F(TrayHidingTest, ShellRestartAddsTheIconAgain) {
     Start();
     ASSERT_EQ(Shell().calls.size(), 1u);
+    Shell().icons.clear();   // the shell restarted without our icon
+    form->window.TaskbarCreated();
+    EXPECT_TRUE(form->tray.IconShown);
+    ASSERT_EQ(Shell().calls.size(), 2u);
+    EXPECT_EQ(Shell().calls[1].first, platform::NimAdd);
+    EXPECT_EQ(std::memcmp(&Shell().calls[1].second, &Shell().calls[0].second,
+                          sizeof(platform::NotifyIconDataA)),
+              0);
+    EXPECT_EQ(Shell().icons.size(), 1u);
+    form->Command1.impl().Press(CmdMinimise);
+    EXPECT_FALSE(Window().visible);
+}
+
+TEST_F(TrayHidingTest, ShellRestartThatKeptTheIconLeavesItInUse) {
+    Start();
+    form->window.TaskbarCreated();   // the add is refused as a duplicate
+    EXPECT_TRUE(form->tray.IconShown);
+    EXPECT_EQ(Shell().icons.size(), 1u);
+    form->Command1.impl().Press(CmdMinimise);
+    EXPECT_FALSE(Window().visible);
+}
+
+TEST_F(TrayHidingTest, ShellRestartThatRefusesTheIconLeavesTheTaskbar) {
+    Start();
+    Shell().icons.clear();
     Shell().accept = false;
     form->window.TaskbarCreated();
     EXPECT_FALSE(form->tray.IconShown);
-    Shell().accept = true;
-    form->window.TaskbarCreated();
-    EXPECT_TRUE(form->tray.IconShown);
-    ASSERT_EQ(Shell().calls.size(), 3u);
-    EXPECT_EQ(Shell().calls[2].first, platform::NimAdd);
-    EXPECT_EQ(std::memcmp(&Shell().calls[2].second, &Shell().calls[0].second,
-                          sizeof(platform::NotifyIconDataA)),
-              0);
     form->Command1.impl().Press(CmdMinimise);
-    EXPECT_FALSE(Window().visible);
+    EXPECT_TRUE(Window().visible);
+    EXPECT_TRUE(Window().showInTaskbar);
 }
 
 TEST_F(FormTest, TrayRecordIsTheFirstEditionLayout) {
