@@ -308,9 +308,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "taskbar-created") {
-        // What the shell broadcasts when it has made its notification area anew.
+        // What the shell broadcasts when it has made its notification area anew;
+        // sent, so every window has handled it when this returns.
         const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
-        std::printf("{\"posted\":%s}\n", Bool(PostMessageW(HWND_BROADCAST, message, 0, 0) != FALSE));
+        const LRESULT sent = SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG,
+                                                 5000, nullptr);
+        std::printf("{\"sent\":%s}\n", Bool(sent != 0));
         return 0;
     }
     if (command == "menu") {
