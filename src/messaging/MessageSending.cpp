@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::uint32_t NameBufferSize = 255;
-const std::u16string LineBreak = u"\r\n";
+constexpr char16_t LineBreak[] = u"\r\n";
 
 }  // namespace
 
@@ -33,8 +33,8 @@ void SendToSelected(Form1& form) {
     form.window.SetPointer(ui::Pointer::Default);
     if (!form.state.FailedComputers.empty()) {
         ui::WarningBox(form.window,
-                       u"Не удалось отправить сообщение на компьютеры:" + LineBreak +
-                           form.state.FailedComputers,
+                       std::u16string(u"Не удалось отправить сообщение на компьютеры:") +
+                           LineBreak + form.state.FailedComputers,
                        ui::AppTitle());
     }
 }
