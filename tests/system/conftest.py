@@ -335,7 +335,7 @@ def desktop():
 
 
 @pytest.fixture
-def launch(desktop, request, tmp_path):
+def launch(desktop, request):
     """Starts copies of the program; each test's copies end with the test."""
     started = []
     folder = WORK / 'runs' / request.node.name.replace('/', '_')

@@ -34,7 +34,7 @@ def test_start_up_lists_the_neighbourhood_sorted_and_unticked(launch, desktop):
     app = launch(network=neighbourhood(FIXTURE))
     items = wait_for(app.items, what='the list')
     assert sorted(items) == sorted(LISTED)
-    assert items == sorted(items, key=lambda t: (t.casefold().replace('ё', 'е'), ))
+    assert items == sorted(items, key=lambda t: t.casefold().replace('ё', 'е'))
     assert not any(ticks(app))
     log = app.mpr_log()
     assert log[0] == 'open scope=5 type=0 usage=2 start=zero result=0'
