@@ -154,6 +154,13 @@ class Desktop:
                 start = None
         return items
 
+    def pixels(self, rect):
+        """The screen's pixels in rect (x, y, width, height), from a screenshot."""
+        from PIL import Image
+        x, y, w, h = rect
+        shot = Image.open(self.screenshot('pixels')).convert('RGB').crop((x, y, x + w, y + h))
+        return list(shot.getdata())
+
     def taskbar_button_visible(self, hwnd):
         buttons = self.inspect('taskbar')['buttons']
         return any(b['for'] == hwnd and b['visible'] for b in buttons)

@@ -74,8 +74,10 @@ void ControlSet(HWND control, Edge edge, float twips) {
     case Edge::Height: height = std::max(0, pixels); break;
     }
     const UINT keep = edge == Edge::Left || edge == Edge::Top ? SWP_NOSIZE : SWP_NOMOVE;
+    // The control paints itself at its new place; copying its old pixels there
+    // copies whatever the parent had not painted yet.
     SetWindowPos(control, nullptr, r.left, r.top, width, height,
-                 keep | SWP_NOZORDER | SWP_NOACTIVATE);
+                 keep | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 }  // namespace ui::win32
