@@ -48,6 +48,12 @@ inline ::testing::AssertionResult InOrder(const std::vector<std::string>& wanted
     return ::testing::AssertionSuccess();
 }
 
+// Names a parameterised case after its name field.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
 inline int Count(const std::string& entry) {
     const auto& journal = doubles::Journal();
     return static_cast<int>(std::count(journal.begin(), journal.end(), entry));

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"Refresh", CmdRefresh, false, true, false, true, true},
         DispatchCase{"BelowRange", -1, false, false, false, false, false},
         DispatchCase{"AboveRange", 4, false, false, false, false, false}),
-    [](const ::testing::TestParamInfo<DispatchCase>& info) { return info.param.name; });
+    CaseName<DispatchCase>);
 
 TEST_F(FormTest, ClearOfAnEmptyTextStillHidesTheIndicatorAndFocusesText) {
     Start();
@@ -228,6 +228,6 @@ INSTANTIATE_TEST_SUITE_P(
                       f.Command1.impl().Press(CmdMinimise);
                       f.MnuTrayExit.impl().Choose();
                   }}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+    CaseName<CloseCase>);
 
 }  // namespace

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"TooNarrow", 5000, 5000, 6105, 5000, 1},
                       SnapCase{"Both", 100, 100, 6105, 4275, 2},
                       SnapCase{"ExactlyTheMinimum", 6105, 4275, 6105, 4275, 0}),
-    [](const ::testing::TestParamInfo<SnapCase>& info) { return info.param.name; });
+    CaseName<SnapCase>);
 
 TEST_F(LayoutTest, TheNestedResizeRunsTheWholeHandlerWithTheCorrectedSize) {
     Start();
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                      f.window.impl().UserSetState(ui::WindowState::Maximised);
                      f.Command1.impl().Press(CmdMinimise);
                  }}),
-    [](const ::testing::TestParamInfo<HideCase>& info) { return info.param.name; });
+    CaseName<HideCase>);
 
 TEST_F(TrayHidingTest, HideAndShowWriteEveryStateEveryTime) {
     Start();
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NotificationCase{"BetweenCodes", 513 * 15 + 1, 0, false, false},
                       NotificationCase{"YNotZero", 513 * 15, 15, false, false},
                       NotificationCase{"RightDownYNotZero", 516 * 15, 1, false, false}),
-    [](const ::testing::TestParamInfo<NotificationCase>& info) { return info.param.name; });
+    CaseName<NotificationCase>);
 
 TEST_F(TrayHidingTest, DoubleClickOnTheIconTogglesOnce) {
     Start();

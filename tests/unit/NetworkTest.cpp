@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Row(u"", u"\\\\МИР", u"", u""), {u"МИР"}},
         RowCase{"LongCommentKeptWhole", Full({}, "\\\\LONG", Long300, {}),
                 Row(u"", u"\\\\LONG", std::u16string(300, u'x'), u""), {u"LONG"}}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+    CaseName<RowCase>);
 
 TEST_F(NetworkTest, EnumerationAsksThePlatformWithItsArguments) {
     Network().resources = {Computer("\\\\A")};
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Rows of the batches before the failing one replace the table.
         FailureCase{"LaterBatchFails", [](doubles::NetworkSettings& n) { n.failBatch[1] = 1222; },
                     {}, true}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    CaseName<FailureCase>);
 
 TEST_F(NetworkTest, NeverFilledTableGivesAnEmptyList) {
     Network().openResult = 1222;

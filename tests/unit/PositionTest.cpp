@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Saved on a monitor that is gone: centred instead.
         LoadCase{"WhollyOffTheScreenIsCentred", 8000, 6000, 20000, 400, 8000, 6000, 3500, 2550},
         LoadCase{"WhollyAboveIsCentred", 8000, 6000, 300, -7000, 8000, 6000, 3500, 2550}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+    CaseName<LoadCase>);
 
 TEST_F(PositionTest, SecondMonitorKeepsAPositionSavedThere) {
     doubles::Screen().monitors = {{0, 0, 15000, 11100}, {15000, 0, 15000, 11100}};
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"ShorterFillsTheLowBytes", {3, {0x34, 0x12}}, 0x1234},
                       ValueCase{"EmptyLeavesZero", {3, {}}, 0},
                       ValueCase{"LongerGivesZero", {11, {1, 2, 3, 4, 5, 6, 7, 8}}, 0}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+    CaseName<ValueCase>);
 
 TEST_F(PositionTest, MissingValueReadsZeroAndTheKeyIsClosed) {
     Registry().keys[Key] = {};
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                            f.tray.IconShown = false;
                            f.window.impl().UserSetState(ui::WindowState::Minimised);
                        }}),
-    [](const ::testing::TestParamInfo<CloseStateCase>& info) { return info.param.name; });
+    CaseName<CloseStateCase>);
 
 TEST_F(PositionTest, MovedAndClosedWhileShownWritesTheNewPosition) {
     Start();

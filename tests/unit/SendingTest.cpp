@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"A\r\nC\r\nD\r\n", false},
         SendCase{"AllFailIndicatorStaysShown", {1}, u"x", {{u"B", 2273}}, true, {u"B"},
                  u"B\r\n", true}),
-    [](const ::testing::TestParamInfo<SendCase>& info) { return info.param.name; });
+    CaseName<SendCase>);
 
 struct TextCase {
     const char* name;
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // U+1F600 is two code units, so four bytes.
                       TextCase{"OutsideTheBasicPlane", u"smile \U0001F600 end"},
                       TextCase{"LongestText", std::u16string(65000, u'ж')}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+    CaseName<TextCase>);
 
 TEST_F(SendingTest, SendingTwiceKeepsTheTicksAndRebuildsTheFailures) {
     Messenger().answers = {{u"B", 2273}};
@@ -170,6 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Longest", std::string(254, 'N'), std::u16string(254, u'N')},
                       // Unreadable: the start-up goes on and sends carry an empty sender.
                       NameCase{"Unreadable", std::nullopt, u""}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.name; });
+    CaseName<NameCase>);
 
 }  // namespace

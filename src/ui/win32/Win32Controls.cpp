@@ -26,7 +26,6 @@ HWND CreateControl(Window& parent, const wchar_t* className, const std::u16strin
     return control;
 }
 
-
 void Subclass(HWND control, WNDPROC procedure) {
     SinkOf(control)->original = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
