@@ -132,12 +132,11 @@ class Desktop:
         menus = self.inspect('menu')['menus']
         if not menus:
             return []
-        from PIL import Image
         x, y, w, h = menus[0]['screen']
-        shot = Image.open(self.screenshot('menu')).convert('RGB').crop((x, y, x + w, y + h))
+        shot = self.pixels((x, y, w, h))
         rows = []
         for row in range(h):
-            line = [shot.getpixel((col, row)) for col in range(w)]
+            line = shot[row * w:(row + 1) * w]
             dark = sum(1 for p in line if max(p) < 64)
             grey = sum(1 for p in line if 100 < p[0] < 160 and p[0] == p[1] == p[2])
             rows.append((dark, grey))
