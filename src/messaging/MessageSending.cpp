@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Form1.h"
+#include "messaging/Delivery.h"
 #include "platform/Messenger.h"
 #include "platform/Text.h"
 
@@ -41,11 +42,7 @@ void SendToSelected(Form1& form) {
 
 void SendToComputer(Form1& form, const std::u16string& name, const std::u16string& message) {
     if (name.empty() || message.empty()) return;
-    const std::uint32_t bytes = static_cast<std::uint32_t>(message.size() * sizeof(char16_t));
-    const std::uint32_t result = platform::NetMessageBufferSend(
-        u"", name.c_str(), form.state.LocalComputerName.c_str(),
-        reinterpret_cast<const std::uint8_t*>(message.data()), bytes);
-    if (result != 0) {
+    if (!DeliverMessage(name, form.state.LocalComputerName, message)) {
         form.state.FailedComputers += name + LineBreak;
     } else {
         form.Label3.Show();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Doubles.h"
+#include "SessionsDouble.h"
 #include "platform/Messenger.h"
 #include "platform/NetworkBrowsing.h"
 #include "platform/Registry.h"
@@ -117,6 +118,7 @@ void Reset() {
     Network() = NetworkSettings{};
     Messenger() = MessengerSettings{};
     Registry() = RegistrySettings{};
+    ResetSessions();
 }
 
 }  // namespace doubles
