@@ -1,5 +1,6 @@
 // The toolkit in memory, with the Win32 realisation's synchronous Resize.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -412,7 +413,7 @@ bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
     };
     while (pending()) {
         if (doubles::WhileWaiting()) doubles::WhileWaiting()();
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     --w.busy;
     w.waiting = outer;
