@@ -1,6 +1,8 @@
 """Sending side by side: the window answers while a slow computer is sent to."""
 import time
 
+import pytest
+
 from conftest import neighbourhood, sent_messages, wait_for
 from test_network import item_centre
 from test_position import drag_title, stored
@@ -58,13 +60,21 @@ def test_the_window_answers_and_takes_no_new_work_while_a_slow_send_runs(launch,
     assert len(sent_messages(app)) == 3                            # no second send later
 
 
-def test_a_close_during_a_send_waits_for_it_and_saves_the_position(launch, desktop):
+WM_ENDSESSION = 22
+
+
+@pytest.mark.parametrize('close', ['close box', 'session end'])
+def test_a_close_during_a_send_waits_for_it_and_saves_the_position(launch, desktop, close):
     app = start_and_tick(launch, desktop)
     elapsed = press_send_and_wait_for_the_fast_ones(app)
-    desktop.click(*app.close_box())
+    if close == 'close box':
+        desktop.click(*app.close_box())
+    else:
+        assert desktop.inspect('post', app.hwnd, WM_ENDSESSION, 1, 0)['posted']
     time.sleep(0.3)
     assert elapsed() < 2.5
-    assert not app.ended() and app.window() is not None
+    assert not app.ended()
+    assert len(sent_messages(app)) == 2
 
     app.wait_ended()
     assert sorted(c['to'] for c in sent_messages(app)) == NAMES
