@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks: the refresh of n computers against the doubles (with its
 # complexity fit), then the refresh through the real exe under Wine next to
-# the fastest fill of the same list control.
+# the fastest fill of the same list control; the send to 50 ticked computers
+# against the doubles and through the real exe under Wine, next to the
+# slowest single call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,3 +12,7 @@ echo "== refresh against the doubles"
 build/bench/bench/refresh_bench
 echo "== refresh through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_refresh.py
+echo "== send to 50 ticked computers against the doubles"
+build/bench/bench/send_bench
+echo "== send to 50 ticked computers through pellwyn.exe under Wine"
+/usr/bin/python3 bench/wine_send.py

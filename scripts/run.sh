@@ -40,18 +40,27 @@ fi
 if $demo; then
     folder=build/demo
     rm -rf "$folder" && mkdir -p "$folder"
-    cp "$exe" build/windows/tests/system/mpr.dll build/windows/tests/system/netapi32.dll "$folder/"
+    cp "$exe" build/windows/tests/system/mpr.dll build/windows/tests/system/netapi32.dll \
+        build/windows/tests/system/wtsapi32.dll "$folder/"
     # The neighbourhood, in the 8-bit code page: TAB-separated records.
     printf 'open\t0\n' > "$folder/mpr-fixture.txt"
-    for name in БУХГАЛТЕРИЯ СКЛАД ДИРЕКТОР RECEPTION SERVER-01 НЕДОСТУПЕН; do
+    for name in БУХГАЛТЕРИЯ СКЛАД ДИРЕКТОР RECEPTION SERVER-01 НЕДОСТУПЕН WIN10-КАССА WIN11-ЗАЛ; do
         printf 'r\t2\t1\t2\t2\t\\N\t\\\\%s\t\\N\tMicrosoft Windows Network\n' "$name"
     done | iconv -f UTF-8 -t CP1251 >> "$folder/mpr-fixture.txt"
-    printf 'НЕДОСТУПЕН\t2273\n' > "$folder/netapi32-fixture.txt"
-    export WINEDLLOVERRIDES="mpr,netapi32=n,b"
+    # The two Windows 10 and 11 computers have no messenger: their active
+    # sessions get the message through the terminal services.
+    printf 'НЕДОСТУПЕН\t2273\nWIN10-КАССА\t2273\nWIN11-ЗАЛ\t2273\n' > "$folder/netapi32-fixture.txt"
+    printf 'server\tWIN10-КАССА\nsession\tWIN10-КАССА\t0\t4\nsession\tWIN10-КАССА\t1\t0\n' \
+        > "$folder/wtsapi32-fixture.txt"
+    printf 'server\tWIN11-ЗАЛ\nsession\tWIN11-ЗАЛ\t0\t4\nsession\tWIN11-ЗАЛ\t2\t0\n' \
+        >> "$folder/wtsapi32-fixture.txt"
+    export WINEDLLOVERRIDES="mpr,netapi32,wtsapi32=n,b"
     exe="$folder/pellwyn.exe"
     echo "run: SIMULATION - no network is used."
     echo "     neighbourhood: $folder/mpr-fixture.txt (НЕДОСТУПЕН always fails)"
     echo "     messages are recorded, not sent, in: $folder/netapi32-log.txt"
+    echo "     WIN10-КАССА and WIN11-ЗАЛ have no messenger; their sessions' messages"
+    echo "     are recorded in: $folder/wtsapi32-log.txt"
 fi
 
 echo "run: starting $exe (DISPLAY=$DISPLAY)"

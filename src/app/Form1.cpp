@@ -82,6 +82,8 @@ void FormLoad(Form1& form) {
 }
 
 void CommandClick(Form1& form, int index) {
+    // While a send is under way, input that would start more work does nothing.
+    if (form.window.Busy() && index != CmdMinimise) return;
     switch (index) {
     case CmdSend:
         SendToSelected(form);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -119,6 +120,16 @@ public:
     void PopupMenu(Menu& menu);
     // Asks for QueryUnload, then Unload; one asked for while unloading is absorbed.
     void RequestUnload();
+
+    // Waiting for other threads' work. Returns when every one of handles (the
+    // platform's waitable handles, such as worker threads') is signalled.
+    // Meanwhile the window goes on delivering its events and Busy() answers
+    // true, so handlers can refuse input that would start more work; a close
+    // asked for meanwhile is held and carried out when the wait is over (at
+    // session end, at once after the work has ended). False when the window
+    // has unloaded so.
+    bool WaitWhileBusy(const std::vector<NativeHandle>& handles);
+    bool Busy() const;
 
     Impl& impl() { return *impl_; }
 

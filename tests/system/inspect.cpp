@@ -11,6 +11,7 @@
 //   inspect taskbar-created    broadcasts the shell's "TaskbarCreated"
 //   inspect menu               the pop-up menus on the screen
 //   inspect post HWND MSG WPARAM LPARAM    posts a message (to stand in for the shell)
+//   inspect ping HWND          how long the window's thread takes to answer a message
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -295,6 +296,19 @@ int main(int argc, char** argv) {
         return Windows();
     }
     if (command == "msgbox") return MessageBoxes();
+    if (command == "ping" && argc > 2) {
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        DWORD_PTR result = 0;
+        const LRESULT answered = SendMessageTimeoutW(ParseHandle(argv[2]), WM_NULL, 0, 0,
+                                                     SMTO_NORMAL, 10000, &result);
+        QueryPerformanceCounter(&end);
+        std::printf("{\"answered\":%s,\"ms\":%.1f}\n", Bool(answered != 0),
+                    1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                        static_cast<double>(frequency.QuadPart));
+        return 0;
+    }
     if (command == "tray" && argc > 3) {
         return Tray(ParseHandle(argv[2]), static_cast<UINT>(std::strtoul(argv[3], nullptr, 10)));
     }
