@@ -8,56 +8,56 @@
 #include <ole2.h>
 #include <oleacc.h>
 
+#include <cstring>
+
 #include "ui/ListAccessibility.h"
 
 namespace ui::win32 {
 
 struct ComFunctions {
-    decltype(&::CoInitializeEx) initialize = nullptr;
-    decltype(&::CoUninitialize) uninitialize = nullptr;
-    decltype(&::CoDisconnectObject) disconnect = nullptr;
-    decltype(&::LresultFromObject) lresultFromObject = nullptr;
-    decltype(&::CreateStdAccessibleObject) createStandard = nullptr;
-    decltype(&::SysAllocStringLen) allocString = nullptr;
+    decltype(&::CoInitializeEx) initialize;
+    decltype(&::CoUninitialize) uninitialize;
+    decltype(&::CoDisconnectObject) disconnect;
+    decltype(&::LresultFromObject) lresultFromObject;
+    decltype(&::CreateStdAccessibleObject) createStandard;
+    decltype(&::SysAllocStringLen) allocString;
 };
 
 namespace {
-
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    // Windows 7 without its loader update does not know the flag.
-    return module != nullptr ? module : LoadLibraryW(name);
-}
-
-template <class Function>
-bool Bind(HMODULE module, const char* name, Function& function) {
-    const FARPROC address = module != nullptr ? GetProcAddress(module, name) : nullptr;
-    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-    return address != nullptr;
-}
 
 // The functions, or null when a DLL or a function is missing. Loaded once and kept.
 const ComFunctions* Com() {
     static ComFunctions functions;
     static int loaded = 0;   // 1 loaded, -1 failed
-    if (loaded == 0) {
-        const HMODULE ole = LoadSystemLibrary(L"ole32.dll");
-        const HMODULE automation = LoadSystemLibrary(L"oleaut32.dll");
-        const HMODULE accessibility = LoadSystemLibrary(L"oleacc.dll");
-        const bool all = Bind(ole, "CoInitializeEx", functions.initialize) &&
-                         Bind(ole, "CoUninitialize", functions.uninitialize) &&
-                         Bind(ole, "CoDisconnectObject", functions.disconnect) &&
-                         Bind(accessibility, "LresultFromObject", functions.lresultFromObject) &&
-                         Bind(accessibility, "CreateStdAccessibleObject", functions.createStandard) &&
-                         Bind(automation, "SysAllocStringLen", functions.allocString);
-        loaded = all ? 1 : -1;
+    if (loaded != 0) return loaded == 1 ? &functions : nullptr;
+    struct Entry {
+        const wchar_t* library;
+        const char* name;
+    };
+    static const Entry entries[] = {
+        {L"ole32.dll", "CoInitializeEx"},
+        {L"ole32.dll", "CoUninitialize"},
+        {L"ole32.dll", "CoDisconnectObject"},
+        {L"oleacc.dll", "LresultFromObject"},
+        {L"oleacc.dll", "CreateStdAccessibleObject"},
+        {L"oleaut32.dll", "SysAllocStringLen"},
+    };
+    static_assert(sizeof entries / sizeof entries[0] * sizeof(FARPROC) == sizeof functions);
+    auto* slot = reinterpret_cast<unsigned char*>(&functions);
+    loaded = 1;
+    for (const Entry& entry : entries) {
+        HMODULE module = LoadLibraryExW(entry.library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        // Windows 7 without its loader update does not know the flag.
+        if (module == nullptr) module = LoadLibraryW(entry.library);
+        const FARPROC address = module != nullptr ? GetProcAddress(module, entry.name) : nullptr;
+        if (address == nullptr) loaded = -1;
+        std::memcpy(slot, &address, sizeof address);
+        slot += sizeof address;
     }
     return loaded == 1 ? &functions : nullptr;
 }
 
-void SetEmpty(VARIANT* value) {
-    value->vt = VT_EMPTY;
-}
+void SetEmpty(VARIANT* value) { value->vt = VT_EMPTY; }
 
 void SetChild(VARIANT* value, LONG child) {
     value->vt = VT_I4;
@@ -75,22 +75,23 @@ public:
 
     // From here on every call fails as a call to a disconnected object does.
     void Disconnect() {
+        if (hwnd_ == nullptr) return;
         hwnd_ = nullptr;
         list_ = nullptr;
-        if (standard_ != nullptr) standard_->Release();
+        standard_->Release();
         standard_ = nullptr;
     }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) return E_POINTER;
+        *object = nullptr;
         if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) ||
             riid == __uuidof(IAccessible)) {
             *object = static_cast<IAccessible*>(this);
         } else if (riid == __uuidof(IOleWindow)) {
             *object = static_cast<IOleWindow*>(this);
         } else {
-            *object = nullptr;
             return E_NOINTERFACE;
         }
         AddRef();
@@ -126,10 +127,10 @@ public:
         return E_NOTIMPL;
     }
 
-    // IAccessible
+    // IAccessible. Each call on a child first asks Route: S_OK for an item,
+    // S_FALSE for the list itself, which the standard object answers.
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
-        if (Gone()) return RPC_E_DISCONNECTED;
-        return standard_ != nullptr ? standard_->get_accParent(parent) : E_NOTIMPL;
+        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accParent(parent);
     }
 
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
@@ -143,14 +144,10 @@ public:
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        switch (Resolve(child, index)) {
-        case Target::Item: return S_FALSE;
-        case Target::Self: return standard_ != nullptr ? standard_->get_accChild(child, object) : E_INVALIDARG;
-        case Target::Invalid: break;
-        }
-        return E_INVALIDARG;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return standard_->get_accChild(child, object);
+        return route == S_OK ? S_FALSE : route;
     }
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
@@ -168,29 +165,21 @@ public:
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (role == nullptr) return E_POINTER;
         SetEmpty(role);
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        switch (Resolve(child, index)) {
-        case Target::Item: SetChild(role, Describe(index).role); return S_OK;
-        case Target::Self: return standard_ != nullptr ? standard_->get_accRole(child, role) : E_NOTIMPL;
-        case Target::Invalid: break;
-        }
-        return E_INVALIDARG;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return standard_->get_accRole(child, role);
+        if (route == S_OK) SetChild(role, Describe(index).role);
+        return route;
     }
 
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (state == nullptr) return E_POINTER;
         SetEmpty(state);
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        switch (Resolve(child, index)) {
-        case Target::Item:
-            SetChild(state, static_cast<LONG>(Describe(index).state));
-            return S_OK;
-        case Target::Self: return standard_ != nullptr ? standard_->get_accState(child, state) : E_NOTIMPL;
-        case Target::Invalid: break;
-        }
-        return E_INVALIDARG;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return standard_->get_accState(child, state);
+        if (route == S_OK) SetChild(state, static_cast<LONG>(Describe(index).state));
+        return route;
     }
 
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
@@ -198,8 +187,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
-        if (Gone()) return RPC_E_DISCONNECTED;
-        return standard_ != nullptr ? standard_->get_accHelpTopic(file, child, topic) : E_NOTIMPL;
+        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accHelpTopic(file, child, topic);
     }
 
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
@@ -212,16 +200,14 @@ public:
         SetEmpty(focus);
         if (Gone()) return RPC_E_DISCONNECTED;
         if (GetFocus() != hwnd_) return S_FALSE;
-        const int caret = Caret();
-        SetChild(focus, caret >= 0 ? caret + 1 : CHILDID_SELF);
+        SetChild(focus, Caret() + 1);
         return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (selection == nullptr) return E_POINTER;
         SetEmpty(selection);
-        if (Gone()) return RPC_E_DISCONNECTED;
-        return standard_ != nullptr ? standard_->get_accSelection(selection) : E_NOTIMPL;
+        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accSelection(selection);
     }
 
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
@@ -229,8 +215,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override {
-        if (Gone()) return RPC_E_DISCONNECTED;
-        return standard_ != nullptr ? standard_->accSelect(flags, child) : E_NOTIMPL;
+        return Gone() ? RPC_E_DISCONNECTED : standard_->accSelect(flags, child);
     }
 
     HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
@@ -239,56 +224,43 @@ public:
             return E_POINTER;
         }
         *left = *top = *width = *height = 0;
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        switch (Resolve(child, index)) {
-        case Target::Item: {
-            RECT r = ItemRect(index);
-            MapWindowPoints(hwnd_, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
-            *left = r.left;
-            *top = r.top;
-            *width = r.right - r.left;
-            *height = r.bottom - r.top;
-            return S_OK;
-        }
-        case Target::Self:
-            return standard_ != nullptr ? standard_->accLocation(left, top, width, height, child)
-                                        : E_NOTIMPL;
-        case Target::Invalid: break;
-        }
-        return E_INVALIDARG;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return standard_->accLocation(left, top, width, height, child);
+        if (route != S_OK) return route;
+        RECT r = ItemRect(index);
+        MapWindowPoints(hwnd_, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+        *left = r.left;
+        *top = r.top;
+        *width = r.right - r.left;
+        *height = r.bottom - r.top;
+        return S_OK;
     }
 
     // Among the items of one column; from the list to its first or last item.
     HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
         if (end == nullptr) return E_POINTER;
         SetEmpty(end);
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        const Target target = Resolve(start, index);
-        if (target == Target::Invalid) return E_INVALIDARG;
-        const int count = Count();
+        const HRESULT route = Route(start, index);
+        if (FAILED(route)) return route;
         int to = -1;
-        if (target == Target::Self) {
-            if (direction != NAVDIR_FIRSTCHILD && direction != NAVDIR_LASTCHILD) {
-                return standard_ != nullptr ? standard_->accNavigate(direction, start, end)
-                                            : E_NOTIMPL;
+        if (route == S_FALSE) {
+            if (direction == NAVDIR_FIRSTCHILD) {
+                to = 0;
+            } else if (direction == NAVDIR_LASTCHILD) {
+                to = Count() - 1;
+            } else {
+                return standard_->accNavigate(direction, start, end);
             }
-            to = direction == NAVDIR_FIRSTCHILD ? 0 : count - 1;
-        } else {
-            switch (direction) {
-            case NAVDIR_NEXT:
-            case NAVDIR_DOWN: to = index + 1; break;
-            case NAVDIR_PREVIOUS:
-            case NAVDIR_UP: to = index - 1; break;
-            case NAVDIR_LEFT:
-            case NAVDIR_RIGHT:
-            case NAVDIR_FIRSTCHILD:
-            case NAVDIR_LASTCHILD: break;
-            default: return E_INVALIDARG;
-            }
+        } else if (direction == NAVDIR_NEXT || direction == NAVDIR_DOWN) {
+            to = index + 1;
+        } else if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_UP) {
+            to = index - 1;
+        } else if (direction < NAVDIR_UP || direction > NAVDIR_LASTCHILD) {
+            return E_INVALIDARG;
         }
-        if (to < 0 || to >= count) return S_FALSE;
+        if (to < 0 || to >= Count()) return S_FALSE;
         SetChild(end, to + 1);
         return S_OK;
     }
@@ -304,38 +276,28 @@ public:
             !GetClientRect(hwnd_, &client) || !PtInRect(&client, at)) {
             return S_FALSE;
         }
-        SetChild(child, CHILDID_SELF);
         const LRESULT hit = SendMessageW(hwnd_, LB_ITEMFROMPOINT, 0, MAKELPARAM(at.x, at.y));
         const int index = static_cast<int>(LOWORD(hit));
-        if (HIWORD(hit) == 0 && index < Count()) {
-            const RECT item = ItemRect(index);
-            if (PtInRect(&item, at)) SetChild(child, index + 1);
-        }
+        const RECT item = ItemRect(index);
+        const bool onItem = HIWORD(hit) == 0 && index < Count() && PtInRect(&item, at);
+        SetChild(child, onItem ? index + 1 : CHILDID_SELF);
         return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        switch (Resolve(child, index)) {
-        case Target::Item:
-            activate_(*list_, index);
-            return S_OK;
-        case Target::Self:
-            return standard_ != nullptr ? standard_->accDoDefaultAction(child) : E_NOTIMPL;
-        case Target::Invalid: break;
-        }
-        return E_INVALIDARG;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return standard_->accDoDefaultAction(child);
+        if (route == S_OK) activate_(*list_, index);
+        return route;
     }
 
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
-        if (Gone()) return RPC_E_DISCONNECTED;
-        return standard_ != nullptr ? standard_->put_accName(child, name) : E_NOTIMPL;
+        return Gone() ? RPC_E_DISCONNECTED : standard_->put_accName(child, name);
     }
 
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
-        if (Gone()) return RPC_E_DISCONNECTED;
-        return standard_ != nullptr ? standard_->put_accValue(child, value) : E_NOTIMPL;
+        return Gone() ? RPC_E_DISCONNECTED : standard_->put_accValue(child, value);
     }
 
     // IOleWindow
@@ -348,7 +310,6 @@ public:
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
 private:
-    enum class Target { Self, Item, Invalid };
     using StandardText = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
 
     ~ListAccessible() = default;
@@ -360,6 +321,7 @@ private:
         return count > 0 ? static_cast<int>(count) : 0;
     }
 
+    // The item with the caret, or -1.
     int Caret() const {
         const int caret = static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
         return caret >= 0 && caret < Count() ? caret : -1;
@@ -371,12 +333,14 @@ private:
         return r;
     }
 
-    Target Resolve(const VARIANT& child, int& index) const {
-        if (child.vt != VT_I4) return Target::Invalid;
-        if (child.lVal == CHILDID_SELF) return Target::Self;
-        if (child.lVal < 1 || child.lVal > Count()) return Target::Invalid;
+    // S_OK with index for an item, S_FALSE for the list, or the error to answer.
+    HRESULT Route(const VARIANT& child, int& index) const {
+        if (Gone()) return RPC_E_DISCONNECTED;
+        if (child.vt != VT_I4) return E_INVALIDARG;
+        if (child.lVal == CHILDID_SELF) return S_FALSE;
+        if (child.lVal < 1 || child.lVal > Count()) return E_INVALIDARG;
         index = static_cast<int>(child.lVal) - 1;
-        return Target::Item;
+        return S_OK;
     }
 
     accessibility::ItemDescription Describe(int index) const {
@@ -392,36 +356,31 @@ private:
         return accessibility::DescribeItem(*list_, index, view);
     }
 
-    // An item's name or default action from the model, the standard object's for the list.
+    // An item's name or default action from the model; the standard object's for the list.
     HRESULT ItemText(const VARIANT& child, BSTR* text, bool action, StandardText standard) {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        switch (Resolve(child, index)) {
-        case Target::Item: {
-            const accessibility::ItemDescription item = Describe(index);
-            const std::u16string& value = action ? item.defaultAction : item.name;
-            *text = com_.allocString(reinterpret_cast<const OLECHAR*>(value.data()),
-                                     static_cast<UINT>(value.size()));
-            return *text != nullptr ? S_OK : E_OUTOFMEMORY;
-        }
-        case Target::Self: return standard_ != nullptr ? (standard_->*standard)(child, text) : S_FALSE;
-        case Target::Invalid: break;
-        }
-        return E_INVALIDARG;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return (standard_->*standard)(child, text);
+        if (route != S_OK) return route;
+        const accessibility::ItemDescription item = Describe(index);
+        const std::u16string& value = action ? item.defaultAction : item.name;
+        *text = com_.allocString(reinterpret_cast<const OLECHAR*>(value.data()),
+                                 static_cast<UINT>(value.size()));
+        return *text != nullptr ? S_OK : E_OUTOFMEMORY;
     }
 
     // Whatever the standard object of a list box says, for the list and its items.
     HRESULT Delegate(StandardText standard, const VARIANT& child, BSTR* text) {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
-        if (Gone()) return RPC_E_DISCONNECTED;
         int index = 0;
-        if (Resolve(child, index) == Target::Invalid) return E_INVALIDARG;
-        return standard_ != nullptr ? (standard_->*standard)(child, text) : S_FALSE;
+        const HRESULT route = Route(child, index);
+        return FAILED(route) ? route : (standard_->*standard)(child, text);
     }
 
+    // Calls come on the list's thread: readers in other processes through its apartment.
     LONG refs_ = 1;
     HWND hwnd_;
     CheckList* list_;
@@ -443,16 +402,16 @@ bool ListReader::Answer(HWND hwnd, WPARAM wParam, LPARAM lParam, LRESULT& result
         com_ = Com();
         if (com_ == nullptr) return false;
         if (!comStarted_) {
-            // Calls into an apartment of many threads would come on other
-            // threads than the list's: then the list answers as a plain list box.
-            const HRESULT started = com_->initialize(nullptr, COINIT_APARTMENTTHREADED);
-            if (FAILED(started)) return false;
+            // In an apartment of many threads, calls would come on other threads
+            // than the list's: then the list answers as a plain list box.
+            if (FAILED(com_->initialize(nullptr, COINIT_APARTMENTTHREADED))) return false;
             comStarted_ = true;
         }
         IAccessible* standard = nullptr;
         if (FAILED(com_->createStandard(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
-                                        reinterpret_cast<void**>(&standard)))) {
-            standard = nullptr;
+                                        reinterpret_cast<void**>(&standard))) ||
+            standard == nullptr) {
+            return false;
         }
         object_ = new ListAccessible(hwnd, *list_, activate_, standard, *com_);
     }
@@ -497,21 +456,19 @@ bool MayMoveCaret(UINT message) {
 int CaretItem(HWND hwnd) {
     const int count = static_cast<int>(SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
     const int caret = static_cast<int>(SendMessageW(hwnd, LB_GETCARETINDEX, 0, 0));
-    return count > 0 && caret >= 0 && caret < count ? caret : -1;
+    return caret >= 0 && caret < count ? caret : -1;
 }
 
 }  // namespace
 
 LRESULT ListReader::Dispatch(WNDPROC procedure, HWND hwnd, UINT message, WPARAM wParam,
                              LPARAM lParam) {
-    if (message == WM_GETOBJECT) {
-        LRESULT result = 0;
-        if (Answer(hwnd, wParam, lParam, result)) return result;
-    }
+    LRESULT result = 0;
+    if (message == WM_GETOBJECT && Answer(hwnd, wParam, lParam, result)) return result;
     if (message == WM_NCDESTROY) Disconnect();
     if (!MayMoveCaret(message)) return procedure(hwnd, message, wParam, lParam);
     const int before = CaretItem(hwnd);
-    const LRESULT result = procedure(hwnd, message, wParam, lParam);
+    result = procedure(hwnd, message, wParam, lParam);
     if (GetFocus() == hwnd) {
         const int caret = CaretItem(hwnd);
         if (caret >= 0 && (caret != before || message == WM_SETFOCUS)) {
