@@ -202,11 +202,13 @@ void Label::Show() { ShowWindow(impl_->hwnd, SW_SHOWNA); }
 void Label::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
 
 // Readers name an edit after the static text just before it in z-order. A
-// static takes no focus, so moving it there leaves the tab order as it is;
-// it also keeps its place among the tab indexes of the controls made later.
+// static takes no focus, so moving it there leaves the tab order as it is; the
+// window's table moves it too, so controls made later still find their places.
 void Label::Labels(TextBox& control) {
     HWND label = impl_->hwnd;
     HWND edit = control.impl().hwnd;
+    HWND above = GetWindow(edit, GW_HWNDPREV);
+    if (above == label) return;
     auto& order = impl_->window->tabOrder;
     order.erase(std::remove_if(order.begin(), order.end(),
                                [label](const std::pair<int, HWND>& entry) { return entry.second == label; }),
@@ -215,7 +217,6 @@ void Label::Labels(TextBox& control) {
                            [edit](const std::pair<int, HWND>& entry) { return entry.second == edit; });
     if (at == order.end()) return;
     order.insert(at, {at->first, label});
-    HWND above = GetWindow(edit, GW_HWNDPREV);
     SetWindowPos(label, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
