@@ -162,6 +162,9 @@ def test_click_and_space_tick_an_item_and_the_reader_hears_each_change(launch, d
 def test_the_default_action_ticks_and_unticks(launch, desktop, listen):
     app, lst = start_with_list(launch)
     reader = listen(app)
+    for _ in range(5):
+        desktop.key('Tab')
+    wait_for(lambda: app.focused() and app.focused()['class'] == 'ListBox', what='the list focused')
 
     assert desktop.inspect('acc-do', lst['hwnd'], 1)['hr'] == S_OK
     child = read(desktop, lst)['children'][0]
@@ -175,7 +178,7 @@ def test_the_default_action_ticks_and_unticks(launch, desktop, listen):
     assert not app.list_items()[0]['ticked']
     wait_for(lambda: len(reader.heard(EVENT_OBJECT_STATECHANGE, lst['hwnd'], 1)) == 2,
              what='the second event')
-    # A click's other effects follow too: the focus goes back to the text box.
+    # A click's other effects follow too: the focus went back to the text box.
     assert app.focused()['class'] == 'Edit'
 
     assert desktop.inspect('acc-do', lst['hwnd'], len(COMPUTERS) + 1)['hr'] == E_INVALIDARG
