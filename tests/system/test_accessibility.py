@@ -129,6 +129,8 @@ def test_click_and_space_tick_an_item_and_the_reader_hears_each_change(launch, d
     changed = wait_for(lambda: reader.heard(EVENT_OBJECT_STATECHANGE, lst['hwnd'], beta),
                        what='the state change of the clicked item')
     assert changed[0]['name'] == 'beta'
+    # The click took the focus to the list on its way: no other item was announced.
+    assert {e['child'] for e in reader.heard(EVENT_OBJECT_FOCUS, lst['hwnd'])} <= {0, beta}
 
     # Tab goes round to the list; the caret stands on the clicked item.
     for _ in range(5):

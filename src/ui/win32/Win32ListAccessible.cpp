@@ -442,6 +442,7 @@ bool MayMoveCaret(UINT message) {
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
     case LB_SETCURSEL:
@@ -466,14 +467,20 @@ LRESULT ListReader::Dispatch(WNDPROC procedure, HWND hwnd, UINT message, WPARAM 
     LRESULT result = 0;
     if (message == WM_GETOBJECT && Answer(hwnd, wParam, lParam, result)) return result;
     if (message == WM_NCDESTROY) Disconnect();
-    if (!MayMoveCaret(message)) return procedure(hwnd, message, wParam, lParam);
+    // A press takes the focus before it moves the caret: the item it lands on
+    // is announced when it is done, not the one the caret leaves.
+    if (!MayMoveCaret(message) || (message == WM_SETFOCUS && pressing_)) {
+        return procedure(hwnd, message, wParam, lParam);
+    }
+    const bool pressed = pressing_;
+    pressing_ = pressing_ || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+    const bool hadFocus = message != WM_SETFOCUS && GetFocus() == hwnd;
     const int before = CaretItem(hwnd);
     result = procedure(hwnd, message, wParam, lParam);
-    if (GetFocus() == hwnd) {
-        const int caret = CaretItem(hwnd);
-        if (caret >= 0 && (caret != before || message == WM_SETFOCUS)) {
-            NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, caret + 1);
-        }
+    pressing_ = pressed;
+    const int caret = CaretItem(hwnd);
+    if (GetFocus() == hwnd && caret >= 0 && (caret != before || !hadFocus)) {
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, caret + 1);
     }
     return result;
 }

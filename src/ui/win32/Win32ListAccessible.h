@@ -35,6 +35,7 @@ private:
     const ComFunctions* com_ = nullptr;
     ListAccessible* object_ = nullptr;
     bool comStarted_ = false;
+    bool pressing_ = false;
 };
 
 // A tick changed: readers ask the item for its state again.
