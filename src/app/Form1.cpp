@@ -34,6 +34,7 @@ Form1::Form1()
     Command1.Add(CmdMinimise, Button(4020, 3420, u"Свернуть", 2, true));
     Command1.Add(CmdClear, Button(2040, 3420, u"Очистить", 3));
     Command1.Add(CmdRefresh, Button(4020, 60, u"Обновить сеть", 5));
+    Label1.Labels(Text1);
 
     window.Load = [this] { FormLoad(*this); };
     window.Resize = [this] { FormResize(*this); };

@@ -225,6 +225,9 @@ public:
 
     void Show();
     void Hide();
+    // Screen readers name control by this label's caption; what is drawn and
+    // the tab order stay as they are.
+    void Labels(TextBox& control);
 
     Impl& impl() { return *impl_; }
 

@@ -174,6 +174,7 @@ struct ui::ButtonGroup::Impl {
 struct ui::Label::Impl {
     LabelDesign design;
     bool visible = true;
+    const TextBox* labels = nullptr;   // the control readers name by this label
 };
 
 struct ui::Menu::Impl {

@@ -333,6 +333,8 @@ void Label::Hide() {
     impl_->visible = false;
 }
 
+void Label::Labels(TextBox& control) { impl_->labels = &control; }
+
 Menu::Menu(Window&, const std::u16string& caption) : impl_(std::make_unique<Impl>()) {
     impl_->caption = caption;
 }
