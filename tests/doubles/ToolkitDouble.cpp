@@ -1,7 +1,9 @@
 // The toolkit in memory, with the Win32 realisation's synchronous Resize.
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
+#include "DiscoveryDouble.h"
 #include "Doubles.h"
 
 namespace doubles {
@@ -373,3 +375,46 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
 }
 
 }  // namespace ui
+
+// Work handed back from other threads: queued until the test runs it as the
+// window's loop would.
+namespace {
+
+std::mutex& PostedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::function<void()>>& Posted() {
+    static std::vector<std::function<void()>> tasks;
+    return tasks;
+}
+
+}  // namespace
+
+bool ui::PostToWindow(NativeHandle window, std::function<void()> task) {
+    if (window == 0) return false;
+    std::lock_guard<std::mutex> guard(PostedLock());
+    Posted().push_back(std::move(task));
+    return true;
+}
+
+int doubles::PostedTasks() {
+    std::lock_guard<std::mutex> guard(PostedLock());
+    return static_cast<int>(Posted().size());
+}
+
+int doubles::RunPosted() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> guard(PostedLock());
+        tasks.swap(Posted());
+    }
+    for (auto& task : tasks) task();
+    return static_cast<int>(tasks.size());
+}
+
+void doubles::DropPosted() {
+    std::lock_guard<std::mutex> guard(PostedLock());
+    Posted().clear();
+}
