@@ -83,6 +83,7 @@ constexpr std::uint32_t PollMs = 10;
 }  // namespace
 
 void RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& found) {
+    if (stop()) return;
     std::vector<platform::UdpSocket> sockets;
     for (std::uint32_t address : platform::UpInterfaceAddresses()) {
         const platform::UdpSocket s = platform::OpenMulticastSocket(address);

@@ -66,7 +66,8 @@ void ResetDiscovery();
 // The toolkit's tasks posted to the window: how many wait, and running them
 // on the calling thread as the window's loop would.
 int PostedTasks();
-int RunPosted();
+// At most the first most of them when most >= 0.
+int RunPosted(int most = -1);
 void DropPosted();
 
 // The text between <wsa:MessageID> and its end in a message we sent.

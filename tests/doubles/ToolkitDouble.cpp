@@ -404,11 +404,16 @@ int doubles::PostedTasks() {
     return static_cast<int>(Posted().size());
 }
 
-int doubles::RunPosted() {
+int doubles::RunPosted(int most) {
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> guard(PostedLock());
-        tasks.swap(Posted());
+        auto& posted = Posted();
+        const auto end = most < 0 || static_cast<std::size_t>(most) >= posted.size()
+                             ? posted.end()
+                             : posted.begin() + most;
+        tasks.assign(posted.begin(), end);
+        posted.erase(posted.begin(), end);
     }
     for (auto& task : tasks) task();
     return static_cast<int>(tasks.size());
