@@ -291,7 +291,15 @@ def prepare(desktop, here, name='pellwyn', fresh=True, network=None, answers=Non
             ''.join(f'{to}\t{code}\n' for to, code in (answers or {}).items()))
     if fresh:
         desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
+    forbid_discovery(desktop, name)
     return Pellwyn(desktop, here, name, doubles)
+
+
+def forbid_discovery(desktop, name='pellwyn'):
+    """Turns WS-Discovery off for the copy called name: outside a test's own
+    namespace LAN the program must never send a probe."""
+    desktop.reg('add', rf'HKCU\Software\{name}\Discovery', '/v', 'WSDiscovery', '/t', 'REG_DWORD',
+                '/d', '0', '/f', check=True)
 
 
 def free_display():
