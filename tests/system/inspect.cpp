@@ -349,6 +349,19 @@ int main(int argc, char** argv) {
         std::printf("{\"posted\":%s}\n", Bool(posted != FALSE));
         return 0;
     }
+    if (command == "ping" && argc > 2) {
+        // How long the window's thread takes to answer a message, milliseconds.
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        DWORD_PTR result = 0;
+        const LRESULT answered = SendMessageTimeoutW(ParseHandle(argv[2]), WM_NULL, 0, 0,
+                                                     SMTO_NORMAL, 10000, &result);
+        QueryPerformanceCounter(&end);
+        std::printf("{\"answered\":%s,\"ms\":%ld}\n", Bool(answered != 0),
+                    static_cast<long>(1000 * (end.QuadPart - start.QuadPart) / frequency.QuadPart));
+        return 0;
+    }
     std::fprintf(stderr, "usage: inspect window|msgbox|tray HWND ID|taskbar|screen|post ...\n");
     return 2;
 }
