@@ -155,7 +155,10 @@ namespace {
 
 void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16string& name) {
     if (generation != form.discovery.generation) return;
-    if (!form.network.NetResources) form.network.NetResources.emplace();
+    if (!form.network.NetResources) {
+        form.network.NetResources.emplace();
+        form.discovery.madeTable = true;
+    }
     for (const NetResourceEntry& row : *form.network.NetResources) {
         if (LastPathPart(row.RemoteName) == name) return;
     }
@@ -165,6 +168,7 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
     row.Usage = 2;         // a container
     row.RemoteName = u"\\\\" + name;
     form.network.NetResources->push_back(row);
+    ++form.discovery.rows;
     form.List1.AddItem(name);
 }
 
@@ -190,9 +194,15 @@ void StartDiscovery(Form1& form) {
 }
 
 void StopDiscovery(Form1& form) {
-    if (form.discovery.stop) form.discovery.stop->store(true);
-    form.discovery.stop.reset();
-    ++form.discovery.generation;
+    DiscoveryRecords& d = form.discovery;
+    if (d.stop) d.stop->store(true);
+    d.stop.reset();
+    ++d.generation;
+    NetResourceTable& table = form.network.NetResources;
+    if (table && d.rows <= table->size()) table->resize(table->size() - d.rows);
+    if (d.madeTable && table && table->empty()) table.reset();
+    d.rows = 0;
+    d.madeTable = false;
 }
 
 bool ListsAnyComputer(const Form1& form) {

@@ -27,6 +27,8 @@ void RunDiscovery(const DiscoveryTimes& times, const std::function<bool()>& stop
 struct DiscoveryRecords {
     std::uint32_t generation = 0;                 // of the discovery whose names count
     std::shared_ptr<std::atomic<bool>> stop;      // the running discovery's
+    std::size_t rows = 0;                         // NetResources rows it added, at the end
+    bool madeTable = false;                       // NetResources was never filled before it
     DiscoveryTimes times;
 };
 
@@ -36,7 +38,8 @@ bool DiscoveryAllowed();
 // Starts a discovery off the window's thread, ending one still running; its
 // names join NetResources and List1 as they come.
 void StartDiscovery(Form1& form);
-// Ends a running discovery; names it still finds are dropped.
+// Ends a running discovery; names it still finds are dropped, and the rows it
+// added leave NetResources (List1 keeps them until it is filled again).
 void StopDiscovery(Form1& form);
 // Whether the table lists any computer.
 bool ListsAnyComputer(const Form1& form);

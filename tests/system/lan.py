@@ -3,13 +3,14 @@
 A bridge namespace joins one namespace per simulated computer and one for the
 program. Nothing in them has a route anywhere else, so a probe cannot leave.
 Namespace names start with a prefix of this process's id."""
+import contextlib
 import json
 import os
 import subprocess
 import sys
 from pathlib import Path
 
-from conftest import wait_for
+from conftest import open_desktop, wait_for
 
 HERE = Path(__file__).resolve().parent
 SUBNET = '10.77.0'
@@ -130,3 +131,45 @@ def command_name(pid):
         return Path(f'/proc/{pid}/comm').read_text().strip()
     except OSError:
         return ''
+
+
+def prefix_servers(prefix):
+    """The pids of the wineservers of the Wine prefix, wherever they run."""
+    st = os.stat(prefix)
+    folder = f'server-{st.st_dev:x}-{st.st_ino:x}'   # in Wine's folder of the user's servers
+    found = []
+    for entry in Path('/proc').iterdir():
+        if entry.name.isdigit() and command_name(entry.name).startswith('wineserver'):
+            try:
+                if Path(os.readlink(entry / 'cwd')).name == folder:
+                    found.append(int(entry.name))
+            except OSError:
+                pass
+    return found
+
+
+def assert_server_inside(lan, desktop):
+    """The prefix's wineserver lives, and only inside the program's namespace."""
+    servers = prefix_servers(desktop.prefix)
+    inside = set(lan.pids())
+    assert servers, 'no wineserver for the prefix'
+    assert all(pid in inside for pid in servers), 'a wineserver of the prefix runs outside'
+
+
+@contextlib.contextmanager
+def lan_desktop(work):
+    """The LAN, and a display and Wine prefix whose wineserver was started
+    persistent inside the program's namespace before any other Wine command."""
+    lan = Lan(work).up()
+    try:
+        def start_server(d):
+            d.wrap = ['ip', 'netns', 'exec', lan.ns('cli')]
+            subprocess.run([*d.wrap, 'wineserver', '-p'], env=d.env, check=True, timeout=30)
+            wait_for(lambda: any(command_name(p).startswith('wineserver') for p in lan.pids()),
+                     what='the wineserver inside the namespace')
+            assert_server_inside(lan, d)
+        with open_desktop(work, before_wine=start_server) as d:
+            assert_server_inside(lan, d)
+            yield lan, d
+    finally:
+        lan.close()

@@ -4,43 +4,15 @@ responder playing its publication service, and one for the program, whose
 wineserver runs inside it (Wine's sockets are the wineserver's)."""
 import os
 import shutil
-import subprocess
 import time
-from pathlib import Path
 
 import pytest
 
-from conftest import WORK, neighbourhood, open_desktop, prepare, wait_for
-from lan import CLIENT, Lan, command_name
+from conftest import WORK, neighbourhood, prepare, wait_for
+from lan import CLIENT, assert_server_inside, lan_desktop
 
 LAN_WORK = WORK / 'lan'
 LISTEN_S = 3.0
-
-
-def server_folder(prefix):
-    st = os.stat(prefix)
-    return Path(f'/tmp/.wine-{os.getuid()}/server-{st.st_dev:x}-{st.st_ino:x}')
-
-
-def prefix_servers(prefix):
-    """The pids of the wineservers of prefix, wherever they run."""
-    folder = server_folder(prefix)
-    found = []
-    for entry in Path('/proc').iterdir():
-        if entry.name.isdigit() and command_name(entry.name).startswith('wineserver'):
-            try:
-                if Path(os.readlink(entry / 'cwd')) == folder:
-                    found.append(int(entry.name))
-            except OSError:
-                pass
-    return found
-
-
-def assert_server_inside(lan, desktop):
-    servers = prefix_servers(desktop.prefix)
-    inside = set(lan.pids())
-    assert servers, 'no wineserver for the prefix'
-    assert all(pid in inside for pid in servers), 'a wineserver of the prefix runs outside'
 
 
 @pytest.fixture(scope='module')
@@ -48,18 +20,8 @@ def workgroup():
     if os.geteuid() != 0:
         pytest.skip('network namespaces need root')
     shutil.rmtree(LAN_WORK, ignore_errors=True)
-    lan = Lan(LAN_WORK).up()
-    try:
-        def start_server(d):
-            d.wrap = ['ip', 'netns', 'exec', lan.ns('cli')]
-            subprocess.run([*d.wrap, 'wineserver', '-p'], env=d.env, check=True, timeout=30)
-            wait_for(lambda: any(command_name(p).startswith('wineserver') for p in lan.pids()),
-                     what='the wineserver inside the namespace')
-        with open_desktop(LAN_WORK, before_wine=start_server) as d:
-            assert_server_inside(lan, d)
-            yield lan, d
-    finally:
-        lan.close()
+    with lan_desktop(LAN_WORK) as (lan, d):
+        yield lan, d
 
 
 @pytest.fixture

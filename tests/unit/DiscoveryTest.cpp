@@ -309,6 +309,35 @@ TEST_F(WorkgroupTest, RefreshDuringADiscoveryStartsItAfresh) {
     EXPECT_EQ(Discovery().sent.size(), 2u);   // only the second probed, twice
 }
 
+TEST_F(WorkgroupTest, ARefreshWhoseEnumerationFailsAtOnceProbesAgain) {
+    Start();
+    Settle();
+    ASSERT_EQ(form->List1.Count(), 3);
+    // The enumeration keeps the table it had; the discovered rows are not the
+    // browse list's, so the refresh probes again and lists each name once.
+    doubles::Network().openResult = 1222;
+    form->Command1.impl().Press(CmdRefresh);
+    EXPECT_EQ(form->List1.Count(), 0);
+    EXPECT_FALSE(form->network.NetResources);
+    Settle();
+    EXPECT_EQ(Discovery().workers > 1, true);
+    EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
+    EXPECT_EQ(form->network.NetResources->size(), 3u);
+}
+
+TEST_F(WorkgroupTest, DiscoveredRowsFollowTheBrowseListsKeptTable) {
+    doubles::Network().resources = {doubles::Computer("\\")};
+    Start();
+    Settle();
+    ASSERT_EQ(form->network.NetResources->size(), 4u);
+    doubles::Network().openResult = 1222;
+    form->Command1.impl().Press(CmdRefresh);
+    ASSERT_EQ(form->network.NetResources->size(), 1u);
+    Settle();
+    EXPECT_EQ(form->network.NetResources->size(), 4u);
+    EXPECT_EQ(form->List1.Count(), 3);
+}
+
 TEST_F(WorkgroupTest, ARefreshThatFindsABrowseListDropsTheDiscoveredNames) {
     Start();
     doubles::JoinWorkers();
