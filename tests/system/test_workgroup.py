@@ -8,8 +8,9 @@ import time
 
 import pytest
 
-from conftest import WORK, neighbourhood, prepare, wait_for
+from conftest import WORK, neighbourhood, prepare, sent_messages, wait_for
 from lan import CLIENT, assert_server_inside, lan_desktop
+from test_network import item_centre
 
 LAN_WORK = WORK / 'lan'
 LISTEN_S = 3.0
@@ -30,11 +31,11 @@ def office(workgroup, request):
     lan, desktop = workgroup
     started = []
 
-    def start(discovery=True, network=None):
+    def start(discovery=True, network=None, answers=None):
         here = LAN_WORK / 'runs' / request.node.name / f'copy{len(started)}'
         shutil.rmtree(here, ignore_errors=True)
         lan.wait_ready()
-        app = prepare(desktop, here, network=network)
+        app = prepare(desktop, here, network=network, answers=answers)
         if discovery:
             desktop.reg('delete', r'HKCU\Software\pellwyn\Discovery', '/v', 'WSDiscovery', '/f')
         assert_server_inside(lan, desktop)
@@ -165,3 +166,23 @@ def test_refresh_probes_afresh_and_finds_a_new_computer(office):
     app.click_control(text='Обновить сеть')
     wait_for(lambda: app.items() == ['FIRST', 'SECOND'], timeout=LISTEN_S + 2, what='both')
     assert len(first.probes()) == 4
+
+
+def test_a_tick_survives_later_names_and_sending_reaches_a_found_computer(office):
+    lan, desktop, start = office
+    lan.computer({'computer': 'MIDDLE\\Workgroup:WG'})
+    lan.computer({'computer': 'ALPHA\\Workgroup:WG', 'udp_delay': 1.8})
+    lan.computer({'computer': 'ZULU\\Workgroup:WG', 'udp_delay': 1.8})
+    app = start(answers={})
+    wait_for(lambda: app.items() == ['MIDDLE'], timeout=LISTEN_S, what='the first name')
+    desktop.click(*item_centre(app, 0))
+    wait_for(lambda: app.list_items()[0]['ticked'], what='the tick')
+    app.click_control(cls='Edit')
+    desktop.type('hello')
+    wait_for(lambda: app.items() == ['ALPHA', 'MIDDLE', 'ZULU'], timeout=LISTEN_S,
+             what='the later names')
+    assert [i['ticked'] for i in app.list_items()] == [False, True, False]
+    assert app.control(cls='Edit')['text'] == 'hello'
+    app.click_control(text='Отправить')
+    wait_for(lambda: sent_messages(app), what='the send')
+    assert [c['to'] for c in sent_messages(app)] == ['MIDDLE']

@@ -113,7 +113,7 @@ def udp_service():
         datagrams = answers(found.group(1))
 
         def send(datagrams=datagrams, source=source):
-            for delay in (0.02, 0.06):   # each answer goes out twice
+            for delay in (0.02 + config.get('udp_delay', 0), 0.04):   # each answer goes out twice
                 time.sleep(delay)
                 for d in datagrams:
                     out.sendto(d, source)
