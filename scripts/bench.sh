@@ -10,3 +10,5 @@ echo "== refresh against the doubles"
 build/bench/bench/refresh_bench
 echo "== refresh through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_refresh.py
+echo "== WS-Discovery of 50 computers on a private namespace LAN, under Wine"
+/usr/bin/python3 bench/wine_discovery.py
