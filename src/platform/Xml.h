@@ -30,7 +30,8 @@ struct XmlLimits {
 };
 
 // Reads the document in data; false when it is not well-formed, declares a DTD,
-// nests deeper than maxDepth or holds a longer text. nodes is then incomplete.
+// nests deeper than maxDepth, holds a longer text or gives more nodes than it
+// has bytes. nodes is then incomplete.
 bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
              std::vector<XmlNode>& nodes);
 

@@ -49,7 +49,9 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (r.reader == nullptr) return false;
     int status;
+    std::size_t reads = 0;
     while ((status = xmlTextReaderRead(r.reader)) == 1) {
+        if (++reads > size) return false;
         const int type = xmlTextReaderNodeType(r.reader);
         const int depth = xmlTextReaderDepth(r.reader);
         if (type == XML_READER_TYPE_DOCUMENT_TYPE || type == XML_READER_TYPE_ENTITY_REFERENCE ||

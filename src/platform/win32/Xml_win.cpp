@@ -36,15 +36,15 @@ std::u16string Text(const WCHAR* text, UINT length) {
     return text == nullptr ? std::u16string() : std::u16string(reinterpret_cast<const char16_t*>(text), length);
 }
 
-bool Names(IXmlReader* reader, std::u16string& prefix, std::u16string& local,
-           std::u16string& ns) {
+bool Names(IXmlReader* reader, std::size_t maxText, std::u16string& prefix,
+           std::u16string& local, std::u16string& ns) {
     const WCHAR* text = nullptr;
     UINT length = 0;
-    if (FAILED(reader->GetPrefix(&text, &length))) return false;
+    if (FAILED(reader->GetPrefix(&text, &length)) || length > maxText) return false;
     prefix = Text(text, length);
-    if (FAILED(reader->GetLocalName(&text, &length))) return false;
+    if (FAILED(reader->GetLocalName(&text, &length)) || length > maxText) return false;
     local = Text(text, length);
-    if (FAILED(reader->GetNamespaceUri(&text, &length))) return false;
+    if (FAILED(reader->GetNamespaceUri(&text, &length)) || length > maxText) return false;
     ns = Text(text, length);
     return true;
 }
@@ -77,17 +77,21 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
     IXmlReader* r = reader.p;
     XmlNodeType type;
     HRESULT hr;
+    // Every node takes at least a byte; Wine's reader can repeat a node for ever
+    // at the end of a cut text.
+    std::size_t reads = 0;
     while ((hr = r->Read(&type)) == S_OK) {
+        if (++reads > size) return false;
         XmlNode node;
         switch (type) {
         case XmlNodeType_Element: {
             UINT depth = 0;
             if (FAILED(r->GetDepth(&depth)) || depth >= limits.maxDepth) return false;
             const bool empty = r->IsEmptyElement() != FALSE;
-            if (!Names(r, node.prefix, node.localName, node.namespaceUri)) return false;
+            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri)) return false;
             for (hr = r->MoveToFirstAttribute(); hr == S_OK; hr = r->MoveToNextAttribute()) {
                 XmlAttribute a;
-                if (!Names(r, a.prefix, a.localName, a.namespaceUri) ||
+                if (!Names(r, limits.maxText, a.prefix, a.localName, a.namespaceUri) ||
                     !Value(r, limits.maxText, a.value)) {
                     return false;
                 }
@@ -105,7 +109,7 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
         }
         case XmlNodeType_EndElement:
             node.kind = XmlNode::End;
-            if (!Names(r, node.prefix, node.localName, node.namespaceUri)) return false;
+            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri)) return false;
             nodes.push_back(std::move(node));
             break;
         case XmlNodeType_Text:
