@@ -25,7 +25,7 @@ void AskName(const ProbeMatch& match, std::uint32_t timeoutMs, const Stop& stop,
              const Found& found) {
     std::vector<std::uint8_t> answer;
     if (!platform::HttpPostSoap(match.address, match.port, match.path,
-                                GetMessage(match.endpoint, NewMessageId()), MaxMetadataBytes,
+                                MetadataRequest(match.endpoint, NewMessageId()), MaxMetadataBytes,
                                 timeoutMs, answer)) {
         return;
     }
@@ -37,7 +37,9 @@ void AskName(const ProbeMatch& match, std::uint32_t timeoutMs, const Stop& stop,
 class Requests {
 public:
     Requests(const DiscoveryTimes& times, const Stop& stop, const Found& found)
-        : times_(times), stop_(stop), found_(found),
+        : times_(times),
+          stop_(stop),
+          found_(found),
           running_(std::make_shared<std::atomic<int>>(0)) {}
 
     void Add(const ProbeMatch& match) { waiting_.push_back(match); }
@@ -163,9 +165,9 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
         if (LastPathPart(row.RemoteName) == name) return;
     }
     NetResourceEntry row;
-    row.Scope = 2;         // globally on the network
-    row.DisplayType = 2;   // a server
-    row.Usage = 2;         // a container
+    row.Scope = 2;        // globally on the network
+    row.DisplayType = 2;  // a server
+    row.Usage = 2;        // a container
     row.RemoteName = u"\\\\" + name;
     form.network.NetResources->push_back(row);
     ++form.discovery.rows;
@@ -189,7 +191,8 @@ void StartDiscovery(Form1& form) {
     };
     const DiscoveryTimes times = form.discovery.times;
     platform::StartWorker([times, stop, found] {
-        RunDiscovery(times, [stop] { return stop->load(); }, found);
+        const Stop stopped = [stop] { return stop->load(); };
+        RunDiscovery(times, stopped, found);
     });
 }
 

@@ -11,10 +11,10 @@
 struct Form1;
 
 struct DiscoveryTimes {
-    std::uint32_t resendMinMs = 50, resendMaxMs = 250;   // the probe goes out again once
+    std::uint32_t resendMinMs = 50, resendMaxMs = 250;  // the probe goes out again once
     std::uint32_t listenMs = 3000;
     std::uint32_t httpTimeoutMs = 2000;
-    int maxRequests = 32;                                // metadata requests at once
+    int maxRequests = 32;  // metadata requests at once
 };
 
 // Probes every interface, reads the matches for the listening window and asks
@@ -25,10 +25,10 @@ void RunDiscovery(const DiscoveryTimes& times, const std::function<bool()>& stop
                   const std::function<void(const std::u16string&)>& found);
 
 struct DiscoveryRecords {
-    std::uint32_t generation = 0;                 // of the discovery whose names count
-    std::shared_ptr<std::atomic<bool>> stop;      // the running discovery's
-    std::size_t rows = 0;                         // NetResources rows it added, at the end
-    bool madeTable = false;                       // NetResources was never filled before it
+    std::uint32_t generation = 0;             // of the discovery whose names count
+    std::shared_ptr<std::atomic<bool>> stop;  // the running discovery's
+    std::size_t rows = 0;                     // NetResources rows it added, at the end
+    bool madeTable = false;                   // NetResources was never filled before it
     DiscoveryTimes times;
 };
 

@@ -50,17 +50,29 @@ std::string Escaped(const std::u16string& text) {
     std::string out;
     for (char c : Utf8(text)) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 std::u16string Trimmed(const std::u16string& s) {
     std::size_t b = 0, e = s.size();
@@ -99,7 +111,8 @@ public:
             if (node.kind == platform::XmlNode::Start) {
                 const std::size_t mark = declarations_.size();
                 for (const platform::XmlAttribute& a : node.attributes) {
-                    if (a.prefix == u"xmlns") declarations_.push_back({a.localName, a.value});
+                    if (a.prefix == u"xmlns")
+                        declarations_.push_back({a.localName, a.value});
                     else if (a.prefix.empty() && a.localName == u"xmlns")
                         declarations_.push_back({u"", a.value});
                 }
@@ -164,7 +177,8 @@ bool TypesHoldComputer(const Walk& walk, const std::u16string& types) {
     for (const std::u16string& qname : Tokens(types)) {
         const std::size_t colon = qname.find(u':');
         const std::u16string prefix = colon == std::u16string::npos ? u"" : qname.substr(0, colon);
-        const std::u16string local = colon == std::u16string::npos ? qname : qname.substr(colon + 1);
+        const std::u16string local =
+            colon == std::u16string::npos ? qname : qname.substr(colon + 1);
         std::u16string ns;
         if (local == u"Computer" && walk.Resolve(prefix, ns) && ns == PubNs) return true;
     }
@@ -265,7 +279,7 @@ std::string ProbeMessage(const std::u16string& messageId) {
            "</soap:Envelope>";
 }
 
-std::string GetMessage(const std::u16string& endpoint, const std::u16string& messageId) {
+std::string MetadataRequest(const std::u16string& endpoint, const std::u16string& messageId) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
            " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">"
@@ -291,12 +305,11 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
     std::vector<platform::XmlNode> nodes;
     if (size > MaxMatchesBytes || messageId.empty() || !Read(data, size, nodes)) return matches;
 
-    const Name envelope{&SoapNs, u"Envelope"}, header{&SoapNs, u"Header"},
-        body{&SoapNs, u"Body"}, action{&AddressingNs, u"Action"},
-        relatesTo{&AddressingNs, u"RelatesTo"}, probeMatches{&DiscoveryNs, u"ProbeMatches"},
-        probeMatch{&DiscoveryNs, u"ProbeMatch"}, reference{&AddressingNs, u"EndpointReference"},
-        address{&AddressingNs, u"Address"}, types{&DiscoveryNs, u"Types"},
-        xaddrs{&DiscoveryNs, u"XAddrs"};
+    const Name envelope{&SoapNs, u"Envelope"}, header{&SoapNs, u"Header"}, body{&SoapNs, u"Body"},
+        action{&AddressingNs, u"Action"}, relatesTo{&AddressingNs, u"RelatesTo"},
+        probeMatches{&DiscoveryNs, u"ProbeMatches"}, probeMatch{&DiscoveryNs, u"ProbeMatch"},
+        reference{&AddressingNs, u"EndpointReference"}, address{&AddressingNs, u"Address"},
+        types{&DiscoveryNs, u"Types"}, xaddrs{&DiscoveryNs, u"XAddrs"};
     int actions = 0, relations = 0;
     bool actionRight = false, relationRight = false;
     struct Candidate {

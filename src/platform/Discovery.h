@@ -37,7 +37,7 @@ bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16strin
                   std::vector<std::uint8_t>& response);
 
 void RandomBytes(std::uint8_t* bytes, std::size_t count);
-std::uint32_t Milliseconds();   // a monotonic clock
+std::uint32_t Milliseconds();  // a monotonic clock
 void SleepMs(std::uint32_t ms);
 
 // Runs work on a new thread of its own; false when none could be started.

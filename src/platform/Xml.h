@@ -26,7 +26,7 @@ struct XmlNode {
 
 struct XmlLimits {
     unsigned maxDepth = 32;
-    std::size_t maxText = 4096;   // UTF-16 units in one text node
+    std::size_t maxText = 4096;  // UTF-16 units in one text node
 };
 
 // Reads the document in data; false when it is not well-formed, declares a DTD,

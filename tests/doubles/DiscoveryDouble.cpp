@@ -19,7 +19,7 @@ struct Arrival {
 struct Socket {
     std::uint32_t interfaceAddress;
     bool open = true;
-    std::deque<Arrival> inbox;   // by arrival time
+    std::deque<Arrival> inbox;  // by arrival time
 };
 
 struct State {
@@ -57,7 +57,9 @@ void Deliver(Socket& socket, Arrival arrival) {
 
 }  // namespace
 
-DiscoverySettings& Discovery() { return TheState().settings; }
+DiscoverySettings& Discovery() {
+    return TheState().settings;
+}
 
 void ReleaseWorkers() {
     State& s = TheState();
@@ -68,7 +70,9 @@ void ReleaseWorkers() {
     s.released.notify_all();
 }
 
-void JoinWorkers() { TheState().JoinAll(); }
+void JoinWorkers() {
+    TheState().JoinAll();
+}
 
 void ResetDiscovery() {
     State& s = TheState();
@@ -183,7 +187,8 @@ bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16strin
             known = true;
         }
         ++s.settings.posting;
-        if (s.settings.posting > s.settings.mostPosting) s.settings.mostPosting = s.settings.posting;
+        if (s.settings.posting > s.settings.mostPosting)
+            s.settings.mostPosting = s.settings.posting;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(answer.holdMs));
     {
@@ -227,9 +232,8 @@ bool StartWorker(std::function<void()> work) {
         auto& state = TheState();
         {
             std::unique_lock<std::mutex> wait(state.lock);
-            state.released.wait(wait, [&] {
-                return !state.settings.holdWorkers || state.releasedWorkers;
-            });
+            state.released.wait(
+                wait, [&] { return !state.settings.holdWorkers || state.releasedWorkers; });
         }
         work();
     });

@@ -14,20 +14,20 @@ namespace doubles {
 struct Datagram {
     std::uint32_t sender = 0;
     std::string bytes;
-    std::uint32_t afterMs = 0;   // on the virtual clock, after the datagram that caused it
+    std::uint32_t afterMs = 0;  // on the virtual clock, after the datagram that caused it
 };
 
 struct SentDatagram {
     std::uint32_t interfaceAddress, address;
     std::uint16_t port;
     std::string bytes;
-    std::uint32_t at;            // virtual clock
+    std::uint32_t at;  // virtual clock
 };
 
 struct HttpAnswer {
     std::string body;
     bool fails = false;
-    std::uint32_t holdMs = 0;    // real time the request takes
+    std::uint32_t holdMs = 0;  // real time the request takes
 };
 
 struct HttpCall {
@@ -41,12 +41,12 @@ struct HttpCall {
 
 struct DiscoverySettings {
     std::vector<std::uint32_t> interfaces;
-    std::vector<std::uint32_t> cannotOpen;      // interfaces whose socket fails
+    std::vector<std::uint32_t> cannotOpen;  // interfaces whose socket fails
     // What arrives on the socket of interfaceAddress after it sends bytes.
     std::function<std::vector<Datagram>(std::uint32_t interfaceAddress, const std::string& bytes)>
         answer;
-    std::map<std::uint32_t, HttpAnswer> http;   // by address; others fail
-    bool holdWorkers = false;                   // workers wait for ReleaseWorkers()
+    std::map<std::uint32_t, HttpAnswer> http;  // by address; others fail
+    bool holdWorkers = false;                  // workers wait for ReleaseWorkers()
 
     std::vector<SentDatagram> sent;
     std::vector<HttpCall> posts;

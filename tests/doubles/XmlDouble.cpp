@@ -65,7 +65,8 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             node.prefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
             node.localName = FromUtf8(xmlTextReaderConstLocalName(r.reader));
             node.namespaceUri = FromUtf8(xmlTextReaderConstNamespaceUri(r.reader));
-            const bool empty = type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(r.reader);
+            const bool empty =
+                type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(r.reader);
             if (type == XML_READER_TYPE_ELEMENT) {
                 while (xmlTextReaderMoveToNextAttribute(r.reader) == 1) {
                     XmlAttribute a;

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ProbeMatch& m : ReadProbeMatches(data, size, id, 0x0A4D000Bu)) {
         if (m.endpoint.empty() || m.address != 0x0A4D000Bu || m.path.empty() || m.path[0] != u'/')
             __builtin_trap();
-        (void)GetMessage(m.endpoint, id);
+        (void)MetadataRequest(m.endpoint, id);
     }
     return 0;
 }

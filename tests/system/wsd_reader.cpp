@@ -40,15 +40,14 @@ int main(int argc, char** argv) {
         std::printf("{\"name\":%s}\n", Json(ReadMetadataName(bytes.data(), bytes.size())).c_str());
         return 0;
     }
-    const auto matches = ReadProbeMatches(bytes.data(), bytes.size(),
-                                          u"urn:uuid:1c2d3e4f-5a6b-4c7d-8e9f-a0b1c2d3e4f5",
-                                          0x0A4D000Bu);
+    const auto matches = ReadProbeMatches(
+        bytes.data(), bytes.size(), u"urn:uuid:1c2d3e4f-5a6b-4c7d-8e9f-a0b1c2d3e4f5", 0x0A4D000Bu);
     std::string out = "{\"matches\":[";
     for (std::size_t i = 0; i < matches.size(); ++i) {
         if (i > 0) out += ",";
         out += "{\"endpoint\":" + Json(matches[i].endpoint) +
-               ",\"port\":" + std::to_string(matches[i].port) + ",\"path\":" +
-               Json(matches[i].path) + "}";
+               ",\"port\":" + std::to_string(matches[i].port) +
+               ",\"path\":" + Json(matches[i].path) + "}";
     }
     std::printf("%s]}\n", out.c_str());
     return 0;

@@ -41,7 +41,8 @@ void Simulate(const std::vector<Simulated>& computers) {
         std::vector<doubles::Datagram> out;
         const std::string id = doubles::MessageIdIn(sent);
         for (const Simulated& c : computers) {
-            const std::string xaddr = "http://" + Dotted(c.address) + ":5357/" + c.endpoint.substr(9);
+            const std::string xaddr =
+                "http://" + Dotted(c.address) + ":5357/" + c.endpoint.substr(9);
             const std::string match = wsd::ProbeMatches(
                 id, wsd::Match(c.endpoint, xaddr,
                                c.computer.empty() ? "wsdp:Device" : "wsdp:Device pub:Computer"));
@@ -108,7 +109,7 @@ TEST_F(RunDiscoveryTest, ProbesEachInterfaceTwiceAndAsksEachComputerOnce) {
     for (const auto& d : sent) {
         EXPECT_EQ(d.address, Ip(239, 255, 255, 250));
         EXPECT_EQ(d.port, 3702);
-        EXPECT_EQ(d.bytes, sent[0].bytes);   // the same probe, the same MessageID
+        EXPECT_EQ(d.bytes, sent[0].bytes);  // the same probe, the same MessageID
     }
     EXPECT_EQ(sent[0].interfaceAddress, Ip(10, 77, 0, 2));
     EXPECT_EQ(sent[1].interfaceAddress, Ip(192, 168, 5, 2));
@@ -176,7 +177,8 @@ TEST_F(RunDiscoveryTest, FailedAndNamelessAnswersAreSkipped) {
 TEST_F(RunDiscoveryTest, NoMoreThan32RequestsAtOnce) {
     Discovery().interfaces = {Ip(10, 77, 0, 2)};
     std::vector<Simulated> many;
-    for (int i = 0; i < 50; ++i) many.push_back({Ip(10, 77, 1, i + 1), Endpoint(100 + i), "PC" + std::to_string(100 + i)});
+    for (int i = 0; i < 50; ++i)
+        many.push_back({Ip(10, 77, 1, i + 1), Endpoint(100 + i), "PC" + std::to_string(100 + i)});
     Simulate(many);
     for (auto& h : Discovery().http) h.second.holdMs = 30;
     EXPECT_EQ(Run().size(), 50u);
@@ -272,7 +274,9 @@ struct SettingCase {
     bool probes;
 };
 
-void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DiscoverySettingTest : public WorkgroupTest,
                              public ::testing::WithParamInterface<SettingCase> {};
@@ -306,7 +310,7 @@ TEST_F(WorkgroupTest, RefreshDuringADiscoveryStartsItAfresh) {
     Settle();
     // The first discovery was told to stop and its names are dropped.
     EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
-    EXPECT_EQ(Discovery().sent.size(), 2u);   // only the second probed, twice
+    EXPECT_EQ(Discovery().sent.size(), 2u);  // only the second probed, twice
 }
 
 TEST_F(WorkgroupTest, ARefreshWhoseEnumerationFailsAtOnceProbesAgain) {

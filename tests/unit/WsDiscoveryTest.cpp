@@ -12,7 +12,7 @@ namespace {
 
 const std::u16string Id = u"urn:uuid:1c2d3e4f-5a6b-4c7d-8e9f-a0b1c2d3e4f5";
 const std::string IdText = "urn:uuid:1c2d3e4f-5a6b-4c7d-8e9f-a0b1c2d3e4f5";
-constexpr std::uint32_t Sender = (10u << 24) | (77u << 16) | 11u;   // 10.77.0.11
+constexpr std::uint32_t Sender = (10u << 24) | (77u << 16) | 11u;  // 10.77.0.11
 const std::string Ep1 = "urn:uuid:11111111-2222-4333-8444-555555555555";
 const std::string Ep2 = "urn:uuid:66666666-7777-4888-8999-000000000000";
 const std::string Here = "http://10.77.0.11:5357/11111111-2222-4333-8444-555555555555/";
@@ -35,7 +35,9 @@ struct MatchCase {
     std::vector<Found> found;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Pad(std::string message, std::size_t size) {
     const std::size_t at = message.find("<soap:Body>");
@@ -53,7 +55,8 @@ std::string Nested(int depth) {
 }
 
 const std::string PrinterTypes =
-    "wsdp:Device print:PrintDeviceType\" xmlns:print=\"http://schemas.microsoft.com/windows/2006/08/wdp/print";
+    "wsdp:Device print:PrintDeviceType\" "
+    "xmlns:print=\"http://schemas.microsoft.com/windows/2006/08/wdp/print";
 
 const MatchCase MatchCases[] = {
     {"WindowsComputer", wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)),
@@ -186,7 +189,9 @@ struct NameCase {
     std::u16string computer;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Big(std::size_t size) {
     std::string m = wsd::ComputerMetadata("PC\\NotJoined");
@@ -204,8 +209,9 @@ const NameCase NameCases[] = {
     {"EmptyName", wsd::ComputerMetadata("/Domain:D"), u""},
     {"OnlyControls", wsd::ComputerMetadata("&#x9;&#xA;\\Workgroup:WG"), u""},
     {"NoRelationship",
-     wsd::Metadata(wsd::Section("ThisDevice", "<wsdp:ThisDevice><wsdp:FriendlyName>PC"
-                                              "</wsdp:FriendlyName></wsdp:ThisDevice>")),
+     wsd::Metadata(wsd::Section("ThisDevice",
+                                "<wsdp:ThisDevice><wsdp:FriendlyName>PC"
+                                "</wsdp:FriendlyName></wsdp:ThisDevice>")),
      u""},
     {"WrongDialect", wsd::Metadata(wsd::Section("ThisModel", wsd::Host("PC\\NotJoined"))), u""},
     {"HostedNotHost",
@@ -292,7 +298,7 @@ TEST(WsDiscoveryMessages, TheProbeAsksForDevicesUnderOurMessageId) {
 
 TEST(WsDiscoveryMessages, TheGetNamesTheEndpointEvenAHostileOne) {
     const std::u16string endpoint = u"urn:uuid:a</wsa:To><x>&\"";
-    const std::string get = GetMessage(endpoint, Id);
+    const std::string get = MetadataRequest(endpoint, Id);
     EXPECT_EQ(TextOf(get, u"To"), endpoint);
     EXPECT_EQ(TextOf(get, u"Action"), u"http://schemas.xmlsoap.org/ws/2004/09/transfer/Get");
     EXPECT_EQ(TextOf(get, u"MessageID"), Id);

@@ -24,19 +24,23 @@ inline std::string Match(const std::string& endpoint, const std::string& xaddrs,
     return m + "<wsd:MetadataVersion>2</wsd:MetadataVersion></wsd:ProbeMatch>";
 }
 
-inline std::string ProbeMatches(const std::string& relatesTo, const std::string& matches,
-                                const std::string& action =
-                                    "http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches") {
+inline std::string ProbeMatches(
+    const std::string& relatesTo, const std::string& matches,
+    const std::string& action = "http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches") {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope" + Namespaces() +
            "><soap:Header>"
            "<wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>"
-           "<wsa:Action>" + action + "</wsa:Action>"
+           "<wsa:Action>" +
+           action +
+           "</wsa:Action>"
            "<wsa:MessageID>urn:uuid:5e2b7c1a-0d4f-4c39-9a51-4f0f1a2b3c4d</wsa:MessageID>"
-           "<wsa:RelatesTo>" + relatesTo + "</wsa:RelatesTo>"
+           "<wsa:RelatesTo>" +
+           relatesTo +
+           "</wsa:RelatesTo>"
            "<wsd:AppSequence InstanceId=\"17\" SequenceId=\"urn:uuid:0b0c6e3e-3b35-4a5f-8d2a-"
            "7d9a31c0e001\" MessageNumber=\"4\"></wsd:AppSequence>"
-           "</soap:Header><soap:Body><wsd:ProbeMatches>" + matches +
-           "</wsd:ProbeMatches></soap:Body></soap:Envelope>";
+           "</soap:Header><soap:Body><wsd:ProbeMatches>" +
+           matches + "</wsd:ProbeMatches></soap:Body></soap:Envelope>";
 }
 
 inline std::string Host(const std::string& computer) {
@@ -44,7 +48,9 @@ inline std::string Host(const std::string& computer) {
            "<wsdp:Host><wsa:EndpointReference><wsa:Address>urn:uuid:3f1b2d4e-aaaa-4bbb-8ccc-"
            "0123456789ab</wsa:Address></wsa:EndpointReference><wsdp:Types>pub:Computer"
            "</wsdp:Types><wsdp:ServiceId>urn:uuid:3f1b2d4e-aaaa-4bbb-8ccc-0123456789ab"
-           "</wsdp:ServiceId><pub:Computer>" + computer + "</pub:Computer></wsdp:Host>"
+           "</wsdp:ServiceId><pub:Computer>" +
+           computer +
+           "</pub:Computer></wsdp:Host>"
            "</wsdp:Relationship>";
 }
 
@@ -59,8 +65,8 @@ inline std::string Metadata(const std::string& sections) {
            "<wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>"
            "<wsa:Action>http://schemas.xmlsoap.org/ws/2004/09/transfer/GetResponse</wsa:Action>"
            "<wsa:MessageID>urn:uuid:9a8b7c6d-1111-4222-8333-444455556666</wsa:MessageID>"
-           "</soap:Header><soap:Body><wsx:Metadata>" + sections +
-           "</wsx:Metadata></soap:Body></soap:Envelope>";
+           "</soap:Header><soap:Body><wsx:Metadata>" +
+           sections + "</wsx:Metadata></soap:Body></soap:Envelope>";
 }
 
 // The whole answer of a computer named by computer, e.g. "PC\\Workgroup:WG".

@@ -43,8 +43,8 @@ std::vector<std::uint32_t> UpInterfaceAddresses() {
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buffer.resize(size);
-        result = GetAdaptersAddresses(AF_INET, flags, nullptr,
-                                      reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+        result = GetAdaptersAddresses(
+            AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
     }
     if (result != NO_ERROR) return addresses;
     for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
@@ -96,8 +96,8 @@ bool SendDatagram(UdpSocket socket, std::uint32_t address, std::uint16_t port,
     to.sin_addr.s_addr = htonl(address);
     to.sin_port = htons(port);
     return sendto(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(bytes.size()), 0,
-                  reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-           static_cast<int>(bytes.size());
+                  reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<int>(bytes.size());
 }
 
 int WaitForDatagram(const std::vector<UdpSocket>& sockets, std::uint32_t timeoutMs) {
@@ -107,10 +107,7 @@ int WaitForDatagram(const std::vector<UdpSocket>& sockets, std::uint32_t timeout
         FD_SET(static_cast<SOCKET>(sockets[i]), &ready);
     }
     timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
-    if (select(0, &ready, nullptr, nullptr, &wait) <= 0) {
-        Sleep(0);
-        return -1;
-    }
+    if (select(0, &ready, nullptr, nullptr, &wait) <= 0) return -1;
     for (std::size_t i = 0; i < sockets.size(); ++i) {
         if (FD_ISSET(static_cast<SOCKET>(sockets[i]), &ready)) return static_cast<int>(i);
     }
@@ -121,9 +118,9 @@ bool ReceiveDatagram(UdpSocket socket, std::vector<std::uint8_t>& bytes, std::ui
     bytes.resize(65536);
     sockaddr_in from{};
     int fromSize = sizeof from;
-    const int n = recvfrom(static_cast<SOCKET>(socket), reinterpret_cast<char*>(bytes.data()),
-                           static_cast<int>(bytes.size()), 0, reinterpret_cast<sockaddr*>(&from),
-                           &fromSize);
+    const int n =
+        recvfrom(static_cast<SOCKET>(socket), reinterpret_cast<char*>(bytes.data()),
+                 static_cast<int>(bytes.size()), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (n < 0 || from.sin_family != AF_INET) {
         bytes.clear();
         return false;
@@ -165,8 +162,8 @@ bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16strin
         return false;
     const DWORD length = static_cast<DWORD>(body.size());
     if (!WinHttpSendRequest(request.h, L"Content-Type: application/soap+xml; charset=utf-8",
-                            static_cast<DWORD>(-1), const_cast<char*>(body.data()), length,
-                            length, 0) ||
+                            static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
+                            0) ||
         !WinHttpReceiveResponse(request.h, nullptr)) {
         return false;
     }
@@ -199,9 +196,13 @@ void RandomBytes(std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-std::uint32_t Milliseconds() { return GetTickCount(); }
+std::uint32_t Milliseconds() {
+    return GetTickCount();
+}
 
-void SleepMs(std::uint32_t ms) { Sleep(ms); }
+void SleepMs(std::uint32_t ms) {
+    Sleep(ms);
+}
 
 bool StartWorker(std::function<void()> work) {
     auto* copy = new std::function<void()>(std::move(work));

@@ -16,10 +16,9 @@ using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 CreateReader ReaderFactory() {
     static CreateReader create = [] {
         HMODULE dll = LoadLibraryW(L"xmllite.dll");
-        return dll == nullptr
-                   ? nullptr
-                   : reinterpret_cast<CreateReader>(
-                         reinterpret_cast<void*>(GetProcAddress(dll, "CreateXmlReader")));
+        return dll == nullptr ? nullptr
+                              : reinterpret_cast<CreateReader>(reinterpret_cast<void*>(
+                                    GetProcAddress(dll, "CreateXmlReader")));
     }();
     return create;
 }
@@ -33,11 +32,12 @@ struct Released {
 };
 
 std::u16string Text(const WCHAR* text, UINT length) {
-    return text == nullptr ? std::u16string() : std::u16string(reinterpret_cast<const char16_t*>(text), length);
+    return text == nullptr ? std::u16string()
+                           : std::u16string(reinterpret_cast<const char16_t*>(text), length);
 }
 
-bool Names(IXmlReader* reader, std::size_t maxText, std::u16string& prefix,
-           std::u16string& local, std::u16string& ns) {
+bool Names(IXmlReader* reader, std::size_t maxText, std::u16string& prefix, std::u16string& local,
+           std::u16string& ns) {
     const WCHAR* text = nullptr;
     UINT length = 0;
     if (FAILED(reader->GetPrefix(&text, &length)) || length > maxText) return false;
@@ -88,7 +88,8 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             UINT depth = 0;
             if (FAILED(r->GetDepth(&depth)) || depth >= limits.maxDepth) return false;
             const bool empty = r->IsEmptyElement() != FALSE;
-            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri)) return false;
+            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri))
+                return false;
             for (hr = r->MoveToFirstAttribute(); hr == S_OK; hr = r->MoveToNextAttribute()) {
                 XmlAttribute a;
                 if (!Names(r, limits.maxText, a.prefix, a.localName, a.namespaceUri) ||
@@ -109,7 +110,8 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
         }
         case XmlNodeType_EndElement:
             node.kind = XmlNode::End;
-            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri)) return false;
+            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri))
+                return false;
             nodes.push_back(std::move(node));
             break;
         case XmlNodeType_Text:
