@@ -302,6 +302,13 @@ const SettingCase SettingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Values, DiscoverySettingTest, ::testing::ValuesIn(SettingCases),
                          CaseName<SettingCase>);
 
+TEST_F(WorkgroupTest, ReadingTheSettingCreatesNoKey) {
+    Start();
+    Settle();
+    EXPECT_EQ(doubles::Registry().keys.count("Software\\pellwyn\\Discovery"), 0u);
+    EXPECT_EQ(form->List1.Count(), 3);
+}
+
 TEST_F(WorkgroupTest, RefreshDuringADiscoveryStartsItAfresh) {
     Discovery().holdWorkers = true;
     Start();
