@@ -148,6 +148,15 @@ def prefix_servers(prefix):
     return found
 
 
+def assert_closed(lan, name='cli'):
+    """The namespace reaches the bridge and nothing else: no other link, no default route."""
+    links = [line.split(':')[1].strip().split('@')[0]
+             for line in ip('-n', lan.ns(name), '-o', 'link').splitlines()]
+    assert sorted(links) == ['eth0', 'lo'], links
+    routes = ip('-n', lan.ns(name), 'route', 'show').splitlines()
+    assert routes and all(r.startswith(f'{SUBNET}.0/24 ') for r in routes), routes
+
+
 def assert_server_inside(lan, desktop):
     """The prefix's wineserver lives, and only inside the program's namespace."""
     servers = prefix_servers(desktop.prefix)
@@ -162,6 +171,8 @@ def lan_desktop(work):
     persistent inside the program's namespace before any other Wine command."""
     lan = Lan(work).up()
     try:
+        assert_closed(lan)
+
         def start_server(d):
             d.wrap = ['ip', 'netns', 'exec', lan.ns('cli')]
             subprocess.run([*d.wrap, 'wineserver', '-p'], env=d.env, check=True, timeout=30)

@@ -206,7 +206,9 @@ void SleepMs(std::uint32_t ms) {
 
 bool StartWorker(std::function<void()> work) {
     auto* copy = new std::function<void()>(std::move(work));
-    HANDLE thread = CreateThread(nullptr, 0, WorkerMain, copy, 0, nullptr);
+    // Up to 33 workers at once: a small stack each keeps the address space free.
+    HANDLE thread = CreateThread(nullptr, 256 * 1024, WorkerMain, copy,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) {
         delete copy;
         return false;
