@@ -27,6 +27,12 @@ std::u16string FromUtf8(const xmlChar* text) {
 
 void Quiet(void*, const char*, ...) {}
 
+// libxml2 sets up its globals once, before any worker thread reads.
+[[maybe_unused]] const bool parserReady = [] {
+    xmlInitParser();
+    return true;
+}();
+
 struct Reader {
     xmlTextReaderPtr reader;
     explicit Reader(xmlTextReaderPtr r) : reader(r) {}
