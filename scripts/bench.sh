@@ -16,3 +16,5 @@ echo "== send to 50 ticked computers against the doubles"
 build/bench/bench/send_bench
 echo "== send to 50 ticked computers through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_send.py
+echo "== WS-Discovery of 50 computers on a private namespace LAN, under Wine"
+/usr/bin/python3 bench/wine_discovery.py

@@ -5,10 +5,17 @@
 #   scripts/run.sh          the real program (under Wine the neighbourhood is empty)
 #   scripts/run.sh --demo   a simulation: a made-up neighbourhood, and messages
 #                           recorded to a file instead of sent
+#   scripts/run.sh --discover
+#                           the real program, allowed to look for the computers
+#                           of a workgroup by WS-Discovery: it multicasts probes
+#                           on this machine's networks. Without it the prefix's
+#                           WSDiscovery setting is 0 and nothing is probed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=false
+discover=false
 [ "${1:-}" = "--demo" ] && demo=true
+[ "${1:-}" = "--discover" ] && discover=true
 scripts/setup.sh
 scripts/build.sh windows
 exe=build/windows/pellwyn.exe
@@ -35,6 +42,14 @@ if [ ! -d "$WINEPREFIX" ]; then
     # A virtual desktop with a taskbar and a notification area.
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d pellwyn /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v pellwyn /d 1000x740 /f >/dev/null 2>&1
+fi
+
+discovery_key='HKCU\Software\pellwyn\Discovery'
+if $discover; then
+    echo "run: WS-Discovery allowed: probes go out on this machine's networks"
+    wine reg delete "$discovery_key" /v WSDiscovery /f >/dev/null 2>&1 || true
+else
+    wine reg add "$discovery_key" /v WSDiscovery /t REG_DWORD /d 0 /f >/dev/null 2>&1
 fi
 
 if $demo; then

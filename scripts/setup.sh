@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev g++-mingw-w64-i686 wine wine32:i386
-          wine64 xvfb xdotool xclip imagemagick locales python3 python3-pytest python3-pil)
+          wine64 xvfb xdotool xclip imagemagick locales python3 python3-pytest python3-pil
+          libxml2-dev iproute2)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "messaging/MessageSending.h"
+#include "network/Discovery.h"
 #include "network/ComputerList.h"
 #include "platform/WindowManager.h"
 #include "settings/PositionStore.h"
@@ -109,6 +110,7 @@ void CommandClick(Form1& form, int index) {
 }
 
 void FormUnload(Form1& form) {
+    StopDiscovery(form);
     SavePosition(form);
     TrayRemove(form);
 }

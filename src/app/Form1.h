@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/MainWindowState.h"
+#include "network/Discovery.h"
 #include "network/NetworkEnumeration.h"
 #include "tray/TrayIcon.h"
 #include "ui/Toolkit.h"
@@ -29,6 +30,7 @@ struct Form1 {
     MainWindowState state;
     NetworkRecords network;
     TrayRecords tray;
+    DiscoveryRecords discovery;
 };
 
 void FormLoad(Form1& form);

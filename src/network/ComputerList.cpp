@@ -1,12 +1,15 @@
 #include "network/ComputerList.h"
 
 #include "app/Form1.h"
+#include "network/Discovery.h"
 #include "network/NetworkEnumeration.h"
 
 void RefreshNetwork(Form1& form) {
+    StopDiscovery(form);
     form.window.SetPointer(ui::Pointer::Hourglass);
     EnumerateNetwork(form.network);
     FillComputerList(form);
+    if (!ListsAnyComputer(form)) StartDiscovery(form);
     form.window.SetPointer(ui::Pointer::Default);
 }
 

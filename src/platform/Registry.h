@@ -33,4 +33,9 @@ std::int32_t RegSetValueExA(RegKey key, const char* name, std::uint32_t reserved
                             std::uint32_t type, const std::uint8_t* data, std::uint32_t size);
 std::int32_t RegCloseKey(RegKey key);
 
+// Opens an existing key only.
+constexpr std::uint32_t KeyRead = 0x20019;
+std::int32_t RegOpenKeyExA(RegKey root, const char* path, std::uint32_t options,
+                           std::uint32_t access, RegKey* key);
+
 }  // namespace platform

@@ -281,4 +281,9 @@ bool OnAnyMonitor(float left, float top, float width, float height);
 // Modal; returns when the user has closed it.
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);
 
+// Work handed back from other threads.
+// Runs task later on the window's thread, from its event loop. Safe to call from
+// any thread; false, and the task dropped, when the window is gone.
+bool PostToWindow(NativeHandle window, std::function<void()> task);
+
 }  // namespace ui

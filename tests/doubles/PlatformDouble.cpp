@@ -6,6 +6,7 @@
 #include <thread>
 #include <cstring>
 
+#include "DiscoveryDouble.h"
 #include "Doubles.h"
 #include "SessionsDouble.h"
 #include "ThreadsDouble.h"
@@ -149,6 +150,8 @@ void Reset() {
     Messenger() = MessengerSettings{};
     Registry() = RegistrySettings{};
     ResetSessions();
+    ResetDiscovery();
+    DropPosted();
 }
 
 }  // namespace doubles
@@ -384,6 +387,19 @@ std::int32_t RegSetValueExA(RegKey key, const char* name, std::uint32_t, std::ui
 std::int32_t RegCloseKey(RegKey) {
     Note("RegCloseKey");
     --doubles::Registry().open;
+    return 0;
+}
+
+std::int32_t RegOpenKeyExA(RegKey root, const char* path, std::uint32_t options,
+                           std::uint32_t access, RegKey* key) {
+    Note("RegOpenKeyExA(" + std::to_string(root) + "," + path + ",options=" +
+         std::to_string(options) + ",access=" + std::to_string(access) + ")");
+    auto& registry = doubles::Registry();
+    if (registry.openFails) return 5;
+    if (registry.keys.count(path) == 0) return 2;
+    OpenKeys().push_back(path);
+    *key = OpenKeys().size();
+    ++registry.open;
     return 0;
 }
 

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <mutex>
 
+#include "DiscoveryDouble.h"
 #include "Doubles.h"
 #include "ThreadsDouble.h"
 
@@ -430,3 +432,51 @@ bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
 bool Window::Busy() const { return impl_->busy > 0; }
 
 }  // namespace ui
+
+// Work handed back from other threads: queued until the test runs it as the
+// window's loop would.
+namespace {
+
+std::mutex& PostedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::function<void()>>& Posted() {
+    static std::vector<std::function<void()>> tasks;
+    return tasks;
+}
+
+}  // namespace
+
+bool ui::PostToWindow(NativeHandle window, std::function<void()> task) {
+    if (window == 0) return false;
+    std::lock_guard<std::mutex> guard(PostedLock());
+    Posted().push_back(std::move(task));
+    return true;
+}
+
+int doubles::PostedTasks() {
+    std::lock_guard<std::mutex> guard(PostedLock());
+    return static_cast<int>(Posted().size());
+}
+
+int doubles::RunPosted(int most) {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> guard(PostedLock());
+        auto& posted = Posted();
+        const auto end = most < 0 || static_cast<std::size_t>(most) >= posted.size()
+                             ? posted.end()
+                             : posted.begin() + most;
+        tasks.assign(posted.begin(), end);
+        posted.erase(posted.begin(), end);
+    }
+    for (auto& task : tasks) task();
+    return static_cast<int>(tasks.size());
+}
+
+void doubles::DropPosted() {
+    std::lock_guard<std::mutex> guard(PostedLock());
+    Posted().clear();
+}

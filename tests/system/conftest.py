@@ -49,6 +49,7 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=display, WINEPREFIX=str(prefix), WINEDEBUG='-all',
                         LC_ALL='ru_RU.UTF-8', WINEDLLOVERRIDES='mscoree,mshtml=')
         self._screen = None
+        self.wrap = []   # a command that runs the Wine commands, e.g. in a namespace
 
     def run(self, command, check=True, timeout=60):
         """Runs a command of the prefix and returns what it printed.
@@ -56,7 +57,7 @@ class Desktop:
         Wine's own background processes may inherit a pipe and hold it open,
         so the output goes through a file and only the command is waited for."""
         with tempfile.TemporaryFile() as out:
-            result = subprocess.run(command, env=self.env, stdout=out,
+            result = subprocess.run([*self.wrap, *command], env=self.env, stdout=out,
                                     stderr=subprocess.DEVNULL, timeout=timeout)
             out.seek(0)
             text = out.read().decode('utf-8', errors='replace')
@@ -216,7 +217,7 @@ class Pellwyn:
         env = dict(self.desktop.env)
         if self.doubles:
             env['WINEDLLOVERRIDES'] += ';' + ','.join(self.overrides) + '=n,b'
-        self.process = subprocess.Popen(['wine', str(self.exe)], env=env,
+        self.process = subprocess.Popen([*self.desktop.wrap, 'wine', str(self.exe)], env=env,
                                         cwd=self.folder, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         if wait:
@@ -301,6 +302,7 @@ def prepare(desktop, here, name='pellwyn', fresh=True, network=None, answers=Non
                                                    encoding='utf-8')
     if fresh:
         desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
+    forbid_discovery(desktop, name)
     return Pellwyn(desktop, here, name, doubles, builtin)
 
 
@@ -318,6 +320,13 @@ def terminal_services(servers):
     return ''.join(line + '\n' for line in lines)
 
 
+def forbid_discovery(desktop, name='pellwyn'):
+    """Turns WS-Discovery off for the copy called name: outside a test's own
+    namespace LAN the program must never send a probe."""
+    desktop.reg('add', rf'HKCU\Software\{name}\Discovery', '/v', 'WSDiscovery', '/t', 'REG_DWORD',
+                '/d', '0', '/f', check=True)
+
+
 def free_display():
     for n in range(90, 200):
         if not Path(f'/tmp/.X{n}-lock').exists() and not Path(f'/tmp/.X11-unix/X{n}').exists():
@@ -326,8 +335,11 @@ def free_display():
 
 
 @contextlib.contextmanager
-def open_desktop(work=WORK):
-    """A virtual display and a fresh Wine prefix with a desktop and taskbar."""
+def open_desktop(work=WORK, before_wine=None):
+    """A virtual display and a fresh Wine prefix with a desktop and taskbar.
+
+    before_wine(desktop) runs after the prefix folder is made and before the
+    first Wine command."""
     if not EXE.exists() or not INSPECT.exists():
         raise RuntimeError(f'build the Windows preset first: {EXE} is missing')
     work.mkdir(parents=True, exist_ok=True)
@@ -341,8 +353,11 @@ def open_desktop(work=WORK):
         wait_for(lambda: subprocess.run(['xdotool', 'getdisplaygeometry'], env=d.env,
                                         capture_output=True).returncode == 0,
                  what='Xvfb')
+        if before_wine:
+            prefix.mkdir(parents=True)
+            before_wine(d)
         d.run(['wineboot', '-i'], timeout=300)
-        subprocess.run(['wineserver', '-p'], env=d.env, check=False)
+        subprocess.run([*d.wrap, 'wineserver', '-p'], env=d.env, check=False)
         d.reg('add', r'HKCU\Software\Wine\Explorer', '/v', 'Desktop', '/d', 'pellwyn', '/f',
               check=True)
         d.reg('add', r'HKCU\Software\Wine\Explorer\Desktops', '/v', 'pellwyn', '/d',
@@ -352,7 +367,7 @@ def open_desktop(work=WORK):
         wait_for(lambda: d.inspect('taskbar')['buttons'], what='the taskbar')
         yield d
     finally:
-        subprocess.run(['wineserver', '-k'], env=d.env, check=False)
+        subprocess.run([*d.wrap, 'wineserver', '-k'], env=d.env, check=False)
         xvfb.terminate()
         xvfb.wait(timeout=10)
 

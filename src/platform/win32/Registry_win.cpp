@@ -42,4 +42,13 @@ std::int32_t RegSetValueExA(RegKey key, const char* name, std::uint32_t reserved
 
 std::int32_t RegCloseKey(RegKey key) { return ::RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
+std::int32_t RegOpenKeyExA(RegKey root, const char* path, std::uint32_t options,
+                           std::uint32_t access, RegKey* key) {
+    HKEY opened = nullptr;
+    const LONG result =
+        ::RegOpenKeyExA(reinterpret_cast<HKEY>(root), path, options, access, &opened);
+    *key = reinterpret_cast<RegKey>(opened);
+    return result;
+}
+
 }  // namespace platform

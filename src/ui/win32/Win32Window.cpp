@@ -67,6 +67,15 @@ void OnLeftButtonDown(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
     w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
 }
 
+// Work handed back from other threads: a posted message carries the task.
+constexpr UINT PostedTaskMessage = WM_APP + 0x715;
+
+void RunPostedTask(LPARAM lParam) {
+    auto* task = reinterpret_cast<std::function<void()>*>(lParam);
+    if (*task) (*task)();
+    delete task;
+}
+
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -78,6 +87,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (w == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (w->taskbarCreated != 0 && message == w->taskbarCreated) {
         Raise(w->self->TaskbarCreated);
+        return 0;
+    }
+    if (message == PostedTaskMessage) {
+        RunPostedTask(lParam);
         return 0;
     }
     switch (message) {
@@ -421,6 +434,17 @@ bool OnAnyMonitor(float left, float top, float width, float height) {
 
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title) {
     MessageBoxW(owner.impl().hwnd, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Work handed back from other threads.
+bool PostToWindow(NativeHandle window, std::function<void()> task) {
+    auto* posted = new std::function<void()>(std::move(task));
+    if (PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage, 0,
+                     reinterpret_cast<LPARAM>(posted))) {
+        return true;
+    }
+    delete posted;
+    return false;
 }
 
 }  // namespace ui

@@ -1,0 +1,45 @@
+// Finding the computers of a workgroup by WS-Discovery, when nothing else
+// lists any.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct Form1;
+
+struct DiscoveryTimes {
+    std::uint32_t resendMinMs = 50, resendMaxMs = 250;  // the probe goes out again once
+    std::uint32_t listenMs = 3000;
+    std::uint32_t httpTimeoutMs = 2000;
+    int maxRequests = 32;  // metadata requests at once
+};
+
+// Probes every interface, reads the matches for the listening window and asks
+// each new computer for its name; found(name) is called, from any thread, for
+// each name. Returns when listening is over and every request has ended; stops
+// early once stop() says so.
+void RunDiscovery(const DiscoveryTimes& times, const std::function<bool()>& stop,
+                  const std::function<void(const std::u16string&)>& found);
+
+struct DiscoveryRecords {
+    std::uint32_t generation = 0;             // of the discovery whose names count
+    std::shared_ptr<std::atomic<bool>> stop;  // the running discovery's
+    std::size_t rows = 0;                     // NetResources rows it added, at the end
+    bool madeTable = false;                   // NetResources was never filled before it
+    DiscoveryTimes times;
+};
+
+// HKCU\Software\<exe base name>\Discovery, WSDiscovery: 0 means never probe.
+bool DiscoveryAllowed();
+
+// Starts a discovery off the window's thread, ending one still running; its
+// names join NetResources and List1 as they come.
+void StartDiscovery(Form1& form);
+// Ends a running discovery; names it still finds are dropped, and the rows it
+// added leave NetResources (List1 keeps them until it is filled again).
+void StopDiscovery(Form1& form);
+// Whether the table lists any computer.
+bool ListsAnyComputer(const Form1& form);

@@ -1,0 +1,220 @@
+// WS-Discovery's sockets (ws2_32), interfaces (iphlpapi), metadata request
+// (winhttp), random bytes and workers.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <ntsecapi.h>
+#include <winhttp.h>
+
+#include "platform/Discovery.h"
+
+namespace {
+
+std::wstring Dotted(std::uint32_t a) {
+    wchar_t text[16];
+    wsprintfW(text, L"%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+    return text;
+}
+
+struct Internet {
+    HINTERNET h = nullptr;
+    ~Internet() {
+        if (h != nullptr) WinHttpCloseHandle(h);
+    }
+};
+
+DWORD WINAPI WorkerMain(void* parameter) {
+    auto* work = static_cast<std::function<void()>*>(parameter);
+    (*work)();
+    delete work;
+    return 0;
+}
+
+}  // namespace
+
+namespace platform {
+
+std::vector<std::uint32_t> UpInterfaceAddresses() {
+    std::vector<std::uint32_t> addresses;
+    std::vector<unsigned char> buffer(16 * 1024);
+    ULONG size = static_cast<ULONG>(buffer.size());
+    const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    ULONG result = ERROR_BUFFER_OVERFLOW;
+    for (int attempt = 0; attempt < 4 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
+        buffer.resize(size);
+        result = GetAdaptersAddresses(
+            AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    }
+    if (result != NO_ERROR) return addresses;
+    for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
+         a = a->Next) {
+        if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+        for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
+            const sockaddr* sa = u->Address.lpSockaddr;
+            if (sa == nullptr || sa->sa_family != AF_INET) continue;
+            const std::uint32_t ip =
+                ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr);
+            if ((ip >> 24) != 127 && ip != 0) addresses.push_back(ip);
+        }
+    }
+    return addresses;
+}
+
+UdpSocket OpenMulticastSocket(std::uint32_t interfaceAddress) {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return NoSocket;
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (s == INVALID_SOCKET) {
+        WSACleanup();
+        return NoSocket;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(interfaceAddress);
+    in_addr via{};
+    via.s_addr = htonl(interfaceAddress);
+    const DWORD ttl = 1, loop = 0;
+    if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&via),
+                   sizeof via) != 0 ||
+        setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl),
+                   sizeof ttl) != 0 ||
+        setsockopt(s, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop),
+                   sizeof loop) != 0) {
+        closesocket(s);
+        WSACleanup();
+        return NoSocket;
+    }
+    return static_cast<UdpSocket>(s);
+}
+
+bool SendDatagram(UdpSocket socket, std::uint32_t address, std::uint16_t port,
+                  const std::string& bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(address);
+    to.sin_port = htons(port);
+    return sendto(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(bytes.size()), 0,
+                  reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<int>(bytes.size());
+}
+
+int WaitForDatagram(const std::vector<UdpSocket>& sockets, std::uint32_t timeoutMs) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    for (std::size_t i = 0; i < sockets.size() && i < FD_SETSIZE; ++i) {
+        FD_SET(static_cast<SOCKET>(sockets[i]), &ready);
+    }
+    timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
+    if (select(0, &ready, nullptr, nullptr, &wait) <= 0) return -1;
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        if (FD_ISSET(static_cast<SOCKET>(sockets[i]), &ready)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ReceiveDatagram(UdpSocket socket, std::vector<std::uint8_t>& bytes, std::uint32_t& sender) {
+    bytes.resize(65536);
+    sockaddr_in from{};
+    int fromSize = sizeof from;
+    const int n =
+        recvfrom(static_cast<SOCKET>(socket), reinterpret_cast<char*>(bytes.data()),
+                 static_cast<int>(bytes.size()), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (n < 0 || from.sin_family != AF_INET) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(n));
+    sender = ntohl(from.sin_addr.s_addr);
+    return true;
+}
+
+void CloseSocket(UdpSocket socket) {
+    closesocket(static_cast<SOCKET>(socket));
+    WSACleanup();
+}
+
+bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16string& path,
+                  const std::string& body, std::size_t maxBytes, std::uint32_t timeoutMs,
+                  std::vector<std::uint8_t>& response) {
+    response.clear();
+    const DWORD start = GetTickCount();
+    const int timeout = static_cast<int>(timeoutMs);
+    Internet session{WinHttpOpen(L"Pellwyn", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                 WINHTTP_NO_PROXY_BYPASS, 0)};
+    if (session.h == nullptr ||
+        !WinHttpSetTimeouts(session.h, timeout, timeout, timeout, timeout)) {
+        return false;
+    }
+    Internet connection{WinHttpConnect(session.h, Dotted(address).c_str(), port, 0)};
+    if (connection.h == nullptr) return false;
+    const std::wstring object(path.begin(), path.end());
+    Internet request{WinHttpOpenRequest(connection.h, L"POST", object.c_str(), nullptr,
+                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0)};
+    if (request.h == nullptr) return false;
+    DWORD wait = timeoutMs;
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+    WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+    WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    if (!WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait))
+        return false;
+    const DWORD length = static_cast<DWORD>(body.size());
+    if (!WinHttpSendRequest(request.h, L"Content-Type: application/soap+xml; charset=utf-8",
+                            static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
+                            0) ||
+        !WinHttpReceiveResponse(request.h, nullptr)) {
+        return false;
+    }
+    DWORD status = 0, statusSize = sizeof status;
+    if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
+                             WINHTTP_NO_HEADER_INDEX) ||
+        status != 200) {
+        return false;
+    }
+    char chunk[8192];
+    for (;;) {
+        DWORD read = 0;
+        if (!WinHttpReadData(request.h, chunk, sizeof chunk, &read)) return false;
+        if (read == 0) return true;
+        if (response.size() + read > maxBytes) return false;
+        response.insert(response.end(), chunk, chunk + read);
+        // A server that trickles its answer gets no longer than a few steps' time.
+        if (GetTickCount() - start > 2 * timeoutMs) return false;
+    }
+}
+
+void RandomBytes(std::uint8_t* bytes, std::size_t count) {
+    if (!RtlGenRandom(bytes, static_cast<ULONG>(count))) {
+        DWORD seed = GetTickCount() ^ GetCurrentThreadId();
+        for (std::size_t i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes[i] = static_cast<std::uint8_t>(seed >> 16);
+        }
+    }
+}
+
+std::uint32_t Milliseconds() {
+    return GetTickCount();
+}
+
+void SleepMs(std::uint32_t ms) {
+    Sleep(ms);
+}
+
+bool StartWorker(std::function<void()> work) {
+    auto* copy = new std::function<void()>(std::move(work));
+    // Up to 33 workers at once: a small stack each keeps the address space free.
+    HANDLE thread = CreateThread(nullptr, 256 * 1024, WorkerMain, copy,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+        delete copy;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+}  // namespace platform

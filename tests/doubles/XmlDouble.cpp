@@ -1,0 +1,104 @@
+// The XML reader on libxml2's xmlTextReader, in place of XmlLite.
+#include <libxml/xmlreader.h>
+
+#include "platform/Xml.h"
+
+namespace {
+
+std::u16string FromUtf8(const xmlChar* text) {
+    std::u16string out;
+    if (text == nullptr) return out;
+    const unsigned char* p = text;
+    while (*p != 0) {
+        std::uint32_t c = *p++;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra > 0) c &= 0x3Fu >> extra;
+        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) c = (c << 6) | (*p++ & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+void Quiet(void*, const char*, ...) {}
+
+// libxml2 sets up its globals once, before any worker thread reads.
+[[maybe_unused]] const bool parserReady = [] {
+    xmlInitParser();
+    return true;
+}();
+
+struct Reader {
+    xmlTextReaderPtr reader;
+    explicit Reader(xmlTextReaderPtr r) : reader(r) {}
+    ~Reader() {
+        if (reader != nullptr) xmlFreeTextReader(reader);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+};
+
+}  // namespace
+
+namespace platform {
+
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
+             std::vector<XmlNode>& nodes) {
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    Reader r(xmlReaderForMemory(reinterpret_cast<const char*>(data), static_cast<int>(size),
+                                nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (r.reader == nullptr) return false;
+    int status;
+    std::size_t reads = 0;
+    while ((status = xmlTextReaderRead(r.reader)) == 1) {
+        if (++reads > size) return false;
+        const int type = xmlTextReaderNodeType(r.reader);
+        const int depth = xmlTextReaderDepth(r.reader);
+        if (type == XML_READER_TYPE_DOCUMENT_TYPE || type == XML_READER_TYPE_ENTITY_REFERENCE ||
+            type == XML_READER_TYPE_ENTITY) {
+            return false;
+        }
+        if (depth < 0 || static_cast<unsigned>(depth) >= limits.maxDepth) return false;
+        XmlNode node;
+        if (type == XML_READER_TYPE_ELEMENT || type == XML_READER_TYPE_END_ELEMENT) {
+            node.kind = type == XML_READER_TYPE_ELEMENT ? XmlNode::Start : XmlNode::End;
+            node.prefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
+            node.localName = FromUtf8(xmlTextReaderConstLocalName(r.reader));
+            node.namespaceUri = FromUtf8(xmlTextReaderConstNamespaceUri(r.reader));
+            const bool empty =
+                type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(r.reader);
+            if (type == XML_READER_TYPE_ELEMENT) {
+                while (xmlTextReaderMoveToNextAttribute(r.reader) == 1) {
+                    XmlAttribute a;
+                    a.prefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
+                    a.localName = FromUtf8(xmlTextReaderConstLocalName(r.reader));
+                    a.namespaceUri = FromUtf8(xmlTextReaderConstNamespaceUri(r.reader));
+                    a.value = FromUtf8(xmlTextReaderConstValue(r.reader));
+                    if (a.value.size() > limits.maxText) return false;
+                    node.attributes.push_back(std::move(a));
+                }
+                xmlTextReaderMoveToElement(r.reader);
+            }
+            nodes.push_back(node);
+            if (empty) {
+                node.kind = XmlNode::End;
+                node.attributes.clear();
+                nodes.push_back(std::move(node));
+            }
+        } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) {
+            node.kind = XmlNode::Text;
+            node.text = FromUtf8(xmlTextReaderConstValue(r.reader));
+            if (node.text.size() > limits.maxText) return false;
+            nodes.push_back(std::move(node));
+        }
+    }
+    return status == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+"""Computers of a workgroup found by WS-Discovery, on a private LAN of network
+namespaces the test makes: one namespace per simulated computer, each with a
+responder playing its publication service, and one for the program, whose
+wineserver runs inside it (Wine's sockets are the wineserver's)."""
+import os
+import shutil
+import time
+
+import pytest
+
+from conftest import WORK, neighbourhood, prepare, sent_messages, wait_for
+from lan import CLIENT, assert_server_inside, lan_desktop
+from test_network import item_centre
+
+LAN_WORK = WORK / 'lan'
+LISTEN_S = 3.0
+
+
+@pytest.fixture(scope='module')
+def workgroup():
+    if os.geteuid() != 0:
+        pytest.skip('network namespaces need root')
+    shutil.rmtree(LAN_WORK, ignore_errors=True)
+    with lan_desktop(LAN_WORK) as (lan, d):
+        yield lan, d
+
+
+@pytest.fixture
+def office(workgroup, request):
+    """The LAN with no computers yet, and a way to start the program on it."""
+    lan, desktop = workgroup
+    started = []
+
+    def start(discovery=True, network=None, answers=None):
+        here = LAN_WORK / 'runs' / request.node.name / f'copy{len(started)}'
+        shutil.rmtree(here, ignore_errors=True)
+        lan.wait_ready()
+        app = prepare(desktop, here, network=network, answers=answers)
+        if discovery:
+            desktop.reg('delete', r'HKCU\Software\pellwyn\Discovery', '/v', 'WSDiscovery', '/f')
+        assert_server_inside(lan, desktop)
+        started.append(app)
+        app.start()
+        return app
+
+    yield lan, desktop, start
+    desktop.screenshot('workgroup_' + request.node.name)
+    for app in started:
+        app.kill()
+    wait_for(lambda: not desktop.inspect('window')['windows'], what='the windows to go')
+    lan.remove_computers()
+
+
+def ping(desktop, app):
+    answer = desktop.inspect('ping', app.hwnd)
+    assert answer['answered']
+    return answer['ms']
+
+
+def items_while_answering(desktop, app, until, timeout):
+    """Polls the list until until(items) holds; the window answers each ping fast."""
+    slowest = 0
+    deadline = time.monotonic() + timeout
+    while True:
+        slowest = max(slowest, ping(desktop, app))
+        items = app.items()
+        if until(items):
+            return items, slowest
+        assert time.monotonic() < deadline, f'the list stayed {items}'
+        time.sleep(0.1)
+
+
+def test_workgroup_and_domain_computers_appear_and_nothing_else(office):
+    lan, desktop, start = office
+    good = {
+        'ACCOUNTS': lan.computer({'computer': 'ACCOUNTS/Domain:CORP.EXAMPLE'}),
+        'RECEPTION': lan.computer({'computer': 'RECEPTION\\Workgroup:WORKGROUP'}),
+        'БУХГАЛТЕРИЯ': lan.computer({'computer': 'БУХГАЛТЕРИЯ\\NotJoined'}),
+    }
+    decoy = lan.computer({'computer': 'DECOY\\NotJoined', 'udp': 'silent'})
+    bad = {
+        'printer': lan.computer({'computer': None}),
+        'junk': lan.computer({'computer': 'JUNK\\NotJoined', 'udp': 'junk'}),
+        'big': lan.computer({'computer': 'BIG\\NotJoined', 'udp': 'big'}),
+        'wrong': lan.computer({'computer': 'WRONG\\NotJoined', 'udp': 'wrong-relates'}),
+        'elsewhere': lan.computer({'computer': 'ELSEWHERE\\NotJoined',
+                                   'xaddr_host': decoy.address}),
+    }
+    redirect = lan.computer({'computer': 'REDIRECT\\NotJoined', 'http': 'redirect',
+                             'redirect_to': f'http://{decoy.address}:5357/x'})
+    app = start()
+    wanted = sorted(good, key=str.casefold)
+    items, slowest = items_while_answering(
+        desktop, app, lambda items: len(items) >= 3, timeout=LISTEN_S + 3)
+    assert sorted(items, key=str.casefold) == wanted
+    assert slowest < 500
+    # The listening window ends with nothing more.
+    time.sleep(LISTEN_S - 1)
+    assert sorted(app.items(), key=str.casefold) == wanted
+
+    for r in [*good.values(), *bad.values(), redirect]:
+        probes = r.probes()
+        assert len(probes) == 2, r.name
+        assert all(p['probe'][0] == CLIENT and p['types'] == ['wsdp:Device'] for p in probes)
+    for r in good.values():
+        gets = r.gets()
+        assert len(gets) == 1, r.name
+        assert gets[0]['content_type'].startswith('application/soap+xml')
+        assert gets[0]['action'] == 'http://schemas.xmlsoap.org/ws/2004/09/transfer/Get'
+        endpoint = next(e['endpoint'] for e in r.log() if e.get('ready'))
+        assert gets[0]['to'] == endpoint
+    for name, r in bad.items():
+        assert not r.gets(), name
+    assert len(redirect.gets()) == 1
+    # The decoy heard the probes, but no one made the program ask it anything.
+    assert decoy.probes() and not decoy.gets()
+
+
+def test_stalled_and_huge_answers_cost_at_most_their_bounds(office):
+    lan, desktop, start = office
+    lan.computer({'computer': 'FAST\\Workgroup:WG'})
+    slow = lan.computer({'computer': 'SLOW\\Workgroup:WG', 'http': 'stall'})
+    huge = lan.computer({'computer': 'HUGE\\Workgroup:WG', 'http': 'huge'})
+    app = start()
+    began = time.monotonic()
+    items, slowest = items_while_answering(desktop, app, lambda items: 'FAST' in items,
+                                           timeout=LISTEN_S + 3)
+    assert time.monotonic() - began < 2.5
+    closed = wait_for(lambda: [e for e in slow.log() if 'closed' in e], timeout=6,
+                      what='the stalled request to end')
+    assert closed[0]['closed'] <= 2.0 + 1.0
+    ended = wait_for(lambda: [e for e in huge.log() if 'huge_sent' in e], timeout=6,
+                     what='the huge answer to be dropped')
+    assert ended[0]['huge_sent'] < 8 * 1024 * 1024
+    assert ended[0]['closed'] < 3.0
+    assert slowest < 500
+    assert app.items() == ['FAST']
+
+
+def test_a_browse_list_with_computers_means_no_probe(office):
+    lan, desktop, start = office
+    listener = lan.computer({'computer': 'QUIET\\Workgroup:WG'})
+    app = start(network=neighbourhood([(None, r'\\ALPHA', None, None)]))
+    wait_for(lambda: app.items() == ['ALPHA'], what='the browse list')
+    with pytest.raises(AssertionError):
+        wait_for(listener.probes, timeout=2.0, what='a probe')
+    assert app.items() == ['ALPHA']
+
+
+def test_the_setting_at_zero_means_no_probe(office):
+    lan, desktop, start = office
+    listener = lan.computer({'computer': 'QUIET\\Workgroup:WG'})
+    app = start(discovery=False)
+    with pytest.raises(AssertionError):
+        wait_for(listener.probes, timeout=2.0, what='a probe')
+    assert app.items() == []
+
+
+def test_refresh_probes_afresh_and_finds_a_new_computer(office):
+    lan, desktop, start = office
+    first = lan.computer({'computer': 'FIRST\\Workgroup:WG'})
+    app = start()
+    wait_for(lambda: app.items() == ['FIRST'], timeout=LISTEN_S + 2, what='FIRST')
+    lan.computer({'computer': 'SECOND\\Workgroup:WG'})
+    lan.wait_ready()
+    app.click_control(text='Обновить сеть')
+    wait_for(lambda: app.items() == ['FIRST', 'SECOND'], timeout=LISTEN_S + 2, what='both')
+    assert len(first.probes()) == 4
+
+
+def test_a_tick_survives_later_names_and_sending_reaches_a_found_computer(office):
+    lan, desktop, start = office
+    lan.computer({'computer': 'MIDDLE\\Workgroup:WG'})
+    lan.computer({'computer': 'ALPHA\\Workgroup:WG', 'udp_delay': 1.8})
+    lan.computer({'computer': 'ZULU\\Workgroup:WG', 'udp_delay': 1.8})
+    app = start(answers={})
+    wait_for(lambda: app.items() == ['MIDDLE'], timeout=LISTEN_S, what='the first name')
+    desktop.click(*item_centre(app, 0))
+    wait_for(lambda: app.list_items()[0]['ticked'], what='the tick')
+    app.click_control(cls='Edit')
+    desktop.type('hello')
+    wait_for(lambda: app.items() == ['ALPHA', 'MIDDLE', 'ZULU'], timeout=LISTEN_S,
+             what='the later names')
+    assert [i['ticked'] for i in app.list_items()] == [False, True, False]
+    assert app.control(cls='Edit')['text'] == 'hello'
+    app.click_control(text='Отправить')
+    wait_for(lambda: sent_messages(app), what='the send')
+    assert [c['to'] for c in sent_messages(app)] == ['MIDDLE']

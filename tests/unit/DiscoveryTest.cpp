@@ -1,0 +1,369 @@
+// Finding workgroup computers: the probe on every interface, the matches read
+// within the listening window, one metadata request per computer, and the
+// names joining the list on the window's thread.
+#include <mutex>
+
+#include "DiscoveryDouble.h"
+#include "Fixture.h"
+#include "WsdMessages.h"
+#include "network/Discovery.h"
+
+namespace {
+
+using doubles::Discovery;
+
+constexpr std::uint32_t Ip(int a, int b, int c, int d) {
+    return (static_cast<std::uint32_t>(a) << 24) | (b << 16) | (c << 8) | d;
+}
+
+struct Simulated {
+    std::uint32_t address;
+    std::string endpoint;
+    std::string computer;        // the pub:Computer text; empty: a printer
+    std::uint32_t afterMs = 20;  // answers this long after each probe, twice
+};
+
+std::string Dotted(std::uint32_t a) {
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
+           std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+}
+
+std::string Endpoint(int n) {
+    char text[64];
+    std::snprintf(text, sizeof text, "urn:uuid:%08d-0000-4000-8000-000000000000", n);
+    return text;
+}
+
+// The network the double plays: each computer answers every probe twice and
+// serves its metadata.
+void Simulate(const std::vector<Simulated>& computers) {
+    Discovery().answer = [computers](std::uint32_t, const std::string& sent) {
+        std::vector<doubles::Datagram> out;
+        const std::string id = doubles::MessageIdIn(sent);
+        for (const Simulated& c : computers) {
+            const std::string xaddr =
+                "http://" + Dotted(c.address) + ":5357/" + c.endpoint.substr(9);
+            const std::string match = wsd::ProbeMatches(
+                id, wsd::Match(c.endpoint, xaddr,
+                               c.computer.empty() ? "wsdp:Device" : "wsdp:Device pub:Computer"));
+            out.push_back({c.address, match, c.afterMs});
+            out.push_back({c.address, match, c.afterMs + 5});
+        }
+        return out;
+    };
+    for (const Simulated& c : computers) {
+        Discovery().http[c.address] = {wsd::ComputerMetadata(c.computer)};
+    }
+}
+
+class Names {
+public:
+    std::function<void(const std::u16string&)> Sink() {
+        return [this](const std::u16string& name) {
+            std::lock_guard<std::mutex> guard(lock_);
+            names_.push_back(doubles::Utf8(name));
+        };
+    }
+    std::vector<std::string> Sorted() {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::vector<std::string> out = names_;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> names_;
+};
+
+class RunDiscoveryTest : public ::testing::Test {
+protected:
+    RunDiscoveryTest() { doubles::Reset(); }
+    ~RunDiscoveryTest() override { doubles::ResetDiscovery(); }
+
+    std::vector<std::string> Run(std::function<bool()> stop = [] { return false; }) {
+        RunDiscovery(times, stop, names.Sink());
+        doubles::JoinWorkers();
+        EXPECT_EQ(Discovery().socketsOpen, 0);
+        return names.Sorted();
+    }
+
+    DiscoveryTimes times;
+    Names names;
+};
+
+const std::vector<Simulated> Office = {
+    {Ip(10, 77, 0, 11), Endpoint(1), "ACCOUNTS/Domain:CORP"},
+    {Ip(10, 77, 0, 12), Endpoint(2), "RECEPTION\\Workgroup:WORKGROUP"},
+    {Ip(10, 77, 0, 13), Endpoint(3), ""},
+    {Ip(10, 77, 0, 14), Endpoint(4), "БУХГАЛТЕРИЯ\\NotJoined"},
+};
+
+TEST_F(RunDiscoveryTest, ProbesEachInterfaceTwiceAndAsksEachComputerOnce) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2), Ip(192, 168, 5, 2)};
+    Simulate(Office);
+    EXPECT_EQ(Run(), (std::vector<std::string>{"ACCOUNTS", "RECEPTION", "БУХГАЛТЕРИЯ"}));
+
+    const auto& sent = Discovery().sent;
+    ASSERT_EQ(sent.size(), 4u);
+    for (const auto& d : sent) {
+        EXPECT_EQ(d.address, Ip(239, 255, 255, 250));
+        EXPECT_EQ(d.port, 3702);
+        EXPECT_EQ(d.bytes, sent[0].bytes);  // the same probe, the same MessageID
+    }
+    EXPECT_EQ(sent[0].interfaceAddress, Ip(10, 77, 0, 2));
+    EXPECT_EQ(sent[1].interfaceAddress, Ip(192, 168, 5, 2));
+    EXPECT_GE(sent[2].at - sent[0].at, 50u);
+    EXPECT_LE(sent[2].at - sent[0].at, 250u);
+
+    // Two interfaces, two probes, two copies of each answer: one request for
+    // each computer, none for the printer.
+    const auto& posts = Discovery().posts;
+    ASSERT_EQ(posts.size(), 3u);
+    std::vector<std::uint32_t> asked;
+    for (const auto& p : posts) {
+        asked.push_back(p.address);
+        EXPECT_EQ(p.port, 5357);
+        EXPECT_EQ(p.maxBytes, 256u * 1024u);
+        EXPECT_EQ(p.timeoutMs, 2000u);
+        EXPECT_NE(p.body.find("/transfer/Get</wsa:Action>"), std::string::npos);
+    }
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{Ip(10, 77, 0, 11), Ip(10, 77, 0, 12),
+                                                 Ip(10, 77, 0, 14)}));
+    for (const auto& p : posts) {
+        if (p.address == Ip(10, 77, 0, 12)) {
+            EXPECT_EQ(p.path, u"/00000002-0000-4000-8000-000000000000");
+            EXPECT_NE(p.body.find("<wsa:To>" + Endpoint(2) + "</wsa:To>"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(RunDiscoveryTest, AnInterfaceWhoseSocketFailsLeavesTheOthers) {
+    Discovery().interfaces = {Ip(10, 1, 0, 2), Ip(10, 77, 0, 2)};
+    Discovery().cannotOpen = {Ip(10, 1, 0, 2)};
+    Simulate({Office[0]});
+    EXPECT_EQ(Run(), std::vector<std::string>{"ACCOUNTS"});
+    EXPECT_EQ(Discovery().socketsOpened, 1);
+}
+
+TEST_F(RunDiscoveryTest, NoInterfaceMeansNothingIsSent) {
+    Simulate(Office);
+    EXPECT_TRUE(Run().empty());
+    EXPECT_TRUE(Discovery().sent.empty());
+    EXPECT_TRUE(Discovery().posts.empty());
+}
+
+TEST_F(RunDiscoveryTest, AnswersAfterTheListeningWindowAreIgnored) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    auto late = Office[1];
+    late.afterMs = 3200;
+    Simulate({Office[0], late});
+    EXPECT_EQ(Run(), std::vector<std::string>{"ACCOUNTS"});
+    EXPECT_GE(Discovery().clock, 3000u);
+    EXPECT_LT(Discovery().clock, 3100u);
+}
+
+TEST_F(RunDiscoveryTest, FailedAndNamelessAnswersAreSkipped) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Simulate(Office);
+    Discovery().http[Ip(10, 77, 0, 11)].fails = true;
+    Discovery().http[Ip(10, 77, 0, 12)].body = "<notsoap/>";
+    Discovery().http[Ip(10, 77, 0, 14)].body = std::string(256 * 1024 + 1, ' ');
+    EXPECT_TRUE(Run().empty());
+    EXPECT_EQ(Discovery().posts.size(), 3u);
+}
+
+TEST_F(RunDiscoveryTest, NoMoreThan32RequestsAtOnce) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    std::vector<Simulated> many;
+    for (int i = 0; i < 50; ++i)
+        many.push_back({Ip(10, 77, 1, i + 1), Endpoint(100 + i), "PC" + std::to_string(100 + i)});
+    Simulate(many);
+    for (auto& h : Discovery().http) h.second.holdMs = 30;
+    EXPECT_EQ(Run().size(), 50u);
+    EXPECT_LE(Discovery().mostPosting, 32);
+    EXPECT_GT(Discovery().mostPosting, 1);
+}
+
+TEST_F(RunDiscoveryTest, StopsAtOnceWhenAsked) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Simulate(Office);
+    EXPECT_TRUE(Run([] { return true; }).empty());
+    EXPECT_LT(Discovery().clock, 100u);
+}
+
+// Through the window: the computer list of a workgroup.
+class WorkgroupTest : public FormTest {
+protected:
+    WorkgroupTest() {
+        Discovery().interfaces = {Ip(10, 77, 0, 2)};
+        Simulate(Office);
+    }
+    ~WorkgroupTest() override {
+        if (form) form->window.RequestUnload();
+        doubles::ResetDiscovery();
+        doubles::DropPosted();
+    }
+
+    // Lets the discovery run to its end and the window take what it posted.
+    void Settle() {
+        doubles::ReleaseWorkers();
+        doubles::JoinWorkers();
+        doubles::RunPosted();
+    }
+
+    std::vector<std::u16string> Items() {
+        std::vector<std::u16string> items;
+        for (int i = 0; i < form->List1.Count(); ++i) items.push_back(form->List1.Item(i));
+        return items;
+    }
+};
+
+TEST_F(WorkgroupTest, AnEmptyNeighbourhoodIsFilledWhileTheWindowAnswers) {
+    Discovery().holdWorkers = true;
+    Start();
+    // Load has returned and the window is shown while the discovery still runs.
+    EXPECT_TRUE(Window().visible);
+    EXPECT_EQ(Discovery().workers, 1);
+    EXPECT_EQ(form->List1.Count(), 0);
+    Settle();
+    EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
+    ASSERT_TRUE(form->network.NetResources);
+    ASSERT_EQ(form->network.NetResources->size(), 3u);
+    for (const NetResourceEntry& row : *form->network.NetResources) {
+        EXPECT_EQ(row.RemoteName.substr(0, 2), u"\\\\");
+        EXPECT_EQ(row.DisplayType, 2u);
+    }
+}
+
+TEST_F(WorkgroupTest, NamesJoinSortedAndKeepTheTicksOfTheOthers) {
+    Start();
+    doubles::JoinWorkers();
+    ASSERT_EQ(doubles::PostedTasks(), 3);
+    // One name at a time, as they come; the user ticks the first meanwhile.
+    doubles::RunPosted(1);
+    ASSERT_EQ(form->List1.Count(), 1);
+    const std::u16string first = form->List1.Item(0);
+    form->List1.impl().ClickItem(0);
+    doubles::RunPosted();
+    EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->List1.Checked(i), Items()[i] == first);
+}
+
+TEST_F(WorkgroupTest, ABrowseListWithComputersMeansNoProbe) {
+    doubles::Network().resources = {doubles::Computer("\\\\ALPHA")};
+    Start();
+    Settle();
+    EXPECT_EQ(Discovery().workers, 0);
+    EXPECT_TRUE(Discovery().sent.empty());
+    EXPECT_EQ(Items(), std::vector<std::u16string>{u"ALPHA"});
+}
+
+TEST_F(WorkgroupTest, ABrowseListOfNamelessRowsStillProbes) {
+    doubles::Network().resources = {doubles::Computer("\\\\"), doubles::Computer("")};
+    Start();
+    Settle();
+    EXPECT_EQ(Discovery().workers > 0, true);
+    EXPECT_EQ(form->List1.Count(), 3);
+}
+
+struct SettingCase {
+    const char* name;
+    std::optional<doubles::RegistryValue> value;
+    bool probes;
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DiscoverySettingTest : public WorkgroupTest,
+                             public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(DiscoverySettingTest, OnlyADwordZeroTurnsItOff) {
+    auto& key = doubles::Registry().keys["Software\\pellwyn\\Discovery"];
+    if (GetParam().value) key["WSDiscovery"] = *GetParam().value;
+    Start();
+    Settle();
+    EXPECT_EQ(!Discovery().sent.empty(), GetParam().probes);
+    EXPECT_EQ(form->List1.Count(), GetParam().probes ? 3 : 0);
+    EXPECT_EQ(doubles::Registry().open, 0);
+}
+
+const SettingCase SettingCases[] = {
+    {"Zero", doubles::RegistryValue{4, {0, 0, 0, 0}}, false},
+    {"One", doubles::RegistryValue{4, {1, 0, 0, 0}}, true},
+    {"Missing", std::nullopt, true},
+    {"ZeroAsText", doubles::RegistryValue{1, {'0', 0}}, true},
+    {"ZeroAsBinary", doubles::RegistryValue{3, {0, 0, 0, 0}}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, DiscoverySettingTest, ::testing::ValuesIn(SettingCases),
+                         CaseName<SettingCase>);
+
+TEST_F(WorkgroupTest, ReadingTheSettingCreatesNoKey) {
+    Start();
+    Settle();
+    EXPECT_EQ(doubles::Registry().keys.count("Software\\pellwyn\\Discovery"), 0u);
+    EXPECT_EQ(form->List1.Count(), 3);
+}
+
+TEST_F(WorkgroupTest, RefreshDuringADiscoveryStartsItAfresh) {
+    Discovery().holdWorkers = true;
+    Start();
+    form->Command1.impl().Press(CmdRefresh);
+    EXPECT_EQ(Discovery().workers, 2);
+    Settle();
+    // The first discovery was told to stop and its names are dropped.
+    EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
+    EXPECT_EQ(Discovery().sent.size(), 2u);  // only the second probed, twice
+}
+
+TEST_F(WorkgroupTest, ARefreshWhoseEnumerationFailsAtOnceProbesAgain) {
+    Start();
+    Settle();
+    ASSERT_EQ(form->List1.Count(), 3);
+    // The enumeration keeps the table it had; the discovered rows are not the
+    // browse list's, so the refresh probes again and lists each name once.
+    doubles::Network().openResult = 1222;
+    form->Command1.impl().Press(CmdRefresh);
+    EXPECT_EQ(form->List1.Count(), 0);
+    EXPECT_FALSE(form->network.NetResources);
+    Settle();
+    EXPECT_EQ(Discovery().workers > 1, true);
+    EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
+    EXPECT_EQ(form->network.NetResources->size(), 3u);
+}
+
+TEST_F(WorkgroupTest, DiscoveredRowsFollowTheBrowseListsKeptTable) {
+    doubles::Network().resources = {doubles::Computer("\\")};
+    Start();
+    Settle();
+    ASSERT_EQ(form->network.NetResources->size(), 4u);
+    doubles::Network().openResult = 1222;
+    form->Command1.impl().Press(CmdRefresh);
+    ASSERT_EQ(form->network.NetResources->size(), 1u);
+    Settle();
+    EXPECT_EQ(form->network.NetResources->size(), 4u);
+    EXPECT_EQ(form->List1.Count(), 3);
+}
+
+TEST_F(WorkgroupTest, ARefreshThatFindsABrowseListDropsTheDiscoveredNames) {
+    Start();
+    doubles::JoinWorkers();
+    doubles::Network().resources = {doubles::Computer("\\\\ALPHA")};
+    form->Command1.impl().Press(CmdRefresh);
+    Settle();
+    EXPECT_EQ(Items(), std::vector<std::u16string>{u"ALPHA"});
+}
+
+TEST_F(WorkgroupTest, NamesThatArriveAfterUnloadAreDropped) {
+    Start();
+    doubles::JoinWorkers();
+    form->window.RequestUnload();
+    doubles::RunPosted();
+    EXPECT_EQ(form->List1.Count(), 0);
+}
+
+}  // namespace
