@@ -30,7 +30,8 @@ def test_a_cyrillic_message_reaches_every_ticked_computer_byte_for_byte(launch, 
     wait_for(lambda: len(sent_messages(app)) == 3, what='three sends')
 
     calls = sent_messages(app)
-    assert [c['to'] for c in calls] == ['ALPHA', 'beta', 'МИР']   # list order
+    # The sends run side by side, so they may reach the messenger in any order.
+    assert sorted(c['to'] for c in calls) == sorted(['ALPHA', 'beta', 'МИР'])
     expected = MESSAGE.encode('utf-16-le')
     computer = desktop.screen()['computer']
     for call in calls:
