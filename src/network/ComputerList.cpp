@@ -1,11 +1,16 @@
 #include "network/ComputerList.h"
 
 #include "app/Form1.h"
+#include "network/DirectoryComputers.h"
 #include "network/NetworkEnumeration.h"
 
 void RefreshNetwork(Form1& form) {
     form.window.SetPointer(ui::Pointer::Hourglass);
-    EnumerateNetwork(form.network);
+    bool listed = EnumerateNetworkAnew(form.network);
+    if (!listed) {
+        listed = ListDirectoryComputers(form.network,
+                                        u"Software\\" + ui::ExeBaseName() + u"\\Directory");
+    }
     FillComputerList(form);
     form.window.SetPointer(ui::Pointer::Default);
 }
