@@ -8,7 +8,7 @@ constexpr char16_t ComputerFilter[] =
     u"(&(objectClass=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))";
 constexpr std::uint32_t MaxTextBytes = 0x10000;
 
-// The milliseconds left of the time the whole read may take.
+// The milliseconds left of a time allowed.
 class Budget {
 public:
     explicit Budget(std::uint32_t ms) : start_(platform::TickCount()), total_(ms) {}
@@ -16,6 +16,7 @@ public:
         const std::uint32_t spent = platform::TickCount() - start_;
         return spent >= total_ ? 0 : total_ - spent;
     }
+    void Restart() { start_ = platform::TickCount(); }
 
 private:
     std::uint32_t start_;
@@ -82,9 +83,12 @@ bool Bind(platform::LdapSession session, const Budget& budget) {
 }
 
 // Every page of the search, or nothing.
+// The first page shares the budget of reaching the server; each later one
+// gets the whole budget again, so a big directory that keeps answering is
+// read to its end and one that stops answering is given up within the budget.
 std::optional<std::vector<std::u16string>> ReadAllPages(platform::LdapSession session,
                                                         const std::u16string& base,
-                                                        const Budget& budget) {
+                                                        Budget& budget) {
     PagedSearch search(session,
                        platform::LdapSearchInitPage(session, base, ComputerFilter, u"name"));
     if (search.get() == 0) return std::nullopt;
@@ -96,6 +100,7 @@ std::optional<std::vector<std::u16string>> ReadAllPages(platform::LdapSession se
             session, search.get(), u"name", DirectoryPageSize, left, names);
         if (result == platform::LdapNoResultsReturned) return names;
         if (result != platform::LdapSuccess) return std::nullopt;
+        budget.Restart();
     }
 }
 
@@ -163,7 +168,7 @@ bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16
 
 std::optional<std::vector<NetResourceEntry>> ReadDirectoryComputers(
     const DirectorySetting& setting) {
-    const Budget budget(DirectoryTimeBudgetMs);
+    Budget budget(DirectoryTimeBudgetMs);
     std::u16string server = setting.Server;
     if (server.empty()) {
         // A workgroup computer has no directory of its own: ask nobody.

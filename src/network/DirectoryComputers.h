@@ -27,7 +27,8 @@ constexpr std::uint16_t LdapPort = 389;
 // Rows shaped as the browse list gives servers, one per enabled computer
 // account of the directory; nothing when anything fails, when the directory
 // lists none, or when there is no directory to ask (a workgroup computer
-// without a Server). Takes about DirectoryTimeBudgetMs at most.
+// without a Server). Reaching the server and its first page take at most
+// DirectoryTimeBudgetMs; each later page at most that again.
 std::optional<std::vector<NetResourceEntry>> ReadDirectoryComputers(
     const DirectorySetting& setting);
 

@@ -104,7 +104,13 @@ std::uint32_t LdapGetNextPage(LdapSession, LdapSearch, const std::u16string& att
          std::to_string(timeoutMs) + ")");
     d.pageSizes.push_back(pageSize);
     const int page = d.pages++;
-    if (!doubles::InTime("LdapGetNextPage", timeoutMs)) return LdapTimeout;
+    auto slow = d.pageTakes.find(page);
+    if (slow != d.pageTakes.end()) {
+        d.now += std::min(slow->second, timeoutMs);
+        if (slow->second > timeoutMs) return LdapTimeout;
+    } else if (!doubles::InTime("LdapGetNextPage", timeoutMs)) {
+        return LdapTimeout;
+    }
     auto fail = d.failPage.find(page);
     if (fail != d.failPage.end()) return fail->second;
     // The server's limit is 1,000 a page.

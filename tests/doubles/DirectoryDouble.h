@@ -29,6 +29,7 @@ struct DirectorySettings {
     // "DomainControllerName"). A call that would take longer than its
     // time-out answers at the time-out: Silent or LdapTimeout.
     std::map<std::string, std::uint32_t> takes;
+    std::map<int, std::uint32_t> pageTakes;  // page n (from 0) takes this instead
 
     std::uint32_t now = 1000;                // the clock, ms
     int sessions = 0;                        // sessions open now

@@ -37,7 +37,7 @@ def press_refresh(app, desktop):
     clicks at one spot for a double click."""
     desktop.xdotool('mousemove', 5, 5)
     time.sleep(0.6)
-    press_refresh(app, desktop)
+    app.click_control(text='Обновить сеть')
 
 
 def dc_queries(app):

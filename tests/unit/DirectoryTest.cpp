@@ -297,14 +297,16 @@ struct DirectoryTimeCase {
     const char* name;
     std::map<std::string, std::uint32_t> takes;
     bool listed;
+    std::uint32_t mostMs = DirectoryTimeBudgetMs;
 };
 
 void PrintTo(const DirectoryTimeCase& c, std::ostream* os) { *os << c.name; }
 
 class DirectoryTimeTest : public DirectoryTest, public ::testing::WithParamInterface<DirectoryTimeCase> {};
 
-// However the time goes, the whole read stays within its budget: each step
-// waits at most what is left.
+// However the time goes, a server that stops answering holds the program for
+// the budget at most: each step waits only what is left, and each page after
+// the first has the budget again.
 TEST_P(DirectoryTimeTest, StaysWithinTheBudget) {
     const DirectoryTimeCase& c = GetParam();
     SetServer(u"dc1");
@@ -313,7 +315,7 @@ TEST_P(DirectoryTimeTest, StaysWithinTheBudget) {
     Directory().negotiate = platform::LdapLocalError;   // so the anonymous bind runs too
     const std::uint32_t start = Directory().now;
     Start();
-    EXPECT_LE(Directory().now - start, DirectoryTimeBudgetMs);
+    EXPECT_LE(Directory().now - start, c.mostMs);
     EXPECT_EQ(!Items().empty(), c.listed);
     if (c.listed) EXPECT_EQ(Items().size(), 3500u);
 }
@@ -328,10 +330,22 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryTimeCase{"APageNeverAnswered", {{"LdapGetNextPage", 600000}}, false},
         DirectoryTimeCase{"SlowStepsThatFitTogether",
                  {{"ProbeTcp", 800}, {"LdapReadRootDse", 800}, {"LdapGetNextPage", 500}}, true},
-        DirectoryTimeCase{"PagesThatTogetherTakeTooLong", {{"LdapGetNextPage", 1500}}, false},
+        DirectoryTimeCase{"SlowPagesThatEachArriveInTime", {{"LdapGetNextPage", 4000}}, true,
+                          5 * 4000},
         DirectoryTimeCase{"ASlowConnectLeavesTooLittle",
                  {{"ProbeTcp", 4000}, {"LdapReadRootDse", 1500}}, false}),
     CaseName<DirectoryTimeCase>);
+
+TEST_F(DirectoryTest, ALaterPageThatNeverArrivesIsGivenUpWithinTheBudget) {
+    SetServer(u"dc1");
+    Directory().names = Names("PC", 3500);
+    Directory().takes = {{"LdapGetNextPage", 1000}};
+    Directory().pageTakes[2] = 600000;
+    const std::uint32_t start = Directory().now;
+    Start();
+    EXPECT_TRUE(Items().empty());
+    EXPECT_EQ(Directory().now - start, 2000u + DirectoryTimeBudgetMs);
+}
 
 TEST_F(DirectoryTest, EachStepWaitsOnlyWhatIsLeft) {
     SetServer(u"dc1");
@@ -342,7 +356,7 @@ TEST_F(DirectoryTest, EachStepWaitsOnlyWhatIsLeft) {
     Start();
     EXPECT_TRUE(InOrder({"ProbeTcp(dc1,389,5000)", "LdapReadRootDse(4000)",
                          "LdapBindAnonymous(3000)", "LdapGetNextPage(name,1000,2500)",
-                         "LdapGetNextPage(name,1000,1800)", "LdapGetNextPage(name,1000,1100)"}));
+                         "LdapGetNextPage(name,1000,5000)", "LdapGetNextPage(name,1000,5000)"}));
     EXPECT_EQ(Items().size(), 1500u);
 }
 
