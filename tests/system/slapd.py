@@ -2,8 +2,9 @@
 127.0.0.1 at a high port, with its own configuration, database and a small
 schema with an Active-Directory-like computer class. Stopped by its PID.
 
-    python3 slapd.py FOLDER PORT COUNT   starts one with COUNT computers and
-                                         prints its PID (for the demo)
+    python3 slapd.py FOLDER NAME...   starts one with these computers (a name
+                                      after "!" is a disabled account) at a
+                                      free port, and prints "PID PORT"
 """
 import base64
 import os
@@ -144,7 +145,8 @@ class Slapd:
 
 
 if __name__ == '__main__':
-    folder, port, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    server = Slapd(folder, port).write(ldif(computer_names(count, cyrillic=count // 10)))
+    names = sys.argv[2:]
+    server = Slapd(sys.argv[1]).write(ldif([n for n in names if not n.startswith('!')],
+                                           [n[1:] for n in names if n.startswith('!')]))
     server.start()
-    print(server.process.pid)
+    print(server.process.pid, server.port)
