@@ -77,8 +77,12 @@ NetResourceEntry ServerRow(const std::u16string& name) {
 }
 
 bool Bind(platform::LdapSession session, const Budget& budget) {
-    if (platform::LdapBindNegotiate(session) == platform::LdapSuccess) return true;
-    const std::uint32_t left = budget.Left();
+    std::uint32_t left = budget.Left();
+    if (left == 0) return false;
+    const std::uint32_t result = platform::LdapBindNegotiate(session, left);
+    if (result == platform::LdapSuccess) return true;
+    if (result == platform::LdapTimeout) return false;
+    left = budget.Left();
     return left > 0 && platform::LdapBindAnonymous(session, left) == platform::LdapSuccess;
 }
 
@@ -186,8 +190,7 @@ std::optional<std::vector<NetResourceEntry>> ReadDirectoryComputers(
     }
     Session session(platform::LdapOpen(host, port));
     if (session.get() == 0) return std::nullopt;
-    // The RootDSE is readable before any bind, and a bounded read of it shows
-    // the server answers before the bind that has no time-out.
+    // The RootDSE is readable before any bind.
     platform::RootDse root;
     std::uint32_t left = budget.Left();
     if (left == 0 || platform::LdapReadRootDse(session.get(), left, root) != platform::LdapSuccess) {

@@ -29,8 +29,9 @@ using LdapSearch = std::uintptr_t;    // 0: none
 
 // ldap_initW with protocol version 3 and no referral chasing; 0 on failure.
 LdapSession LdapOpen(const std::u16string& host, std::uint16_t port);
-// Binds as the signed-in user (Negotiate); may block until the server answers.
-std::uint32_t LdapBindNegotiate(LdapSession session);
+// Binds as the signed-in user (Negotiate), waiting at most timeoutMs; a bind
+// not ended by then leaves the session unusable for anything but LdapClose.
+std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs);
 // Binds anonymously, waiting at most timeoutMs.
 std::uint32_t LdapBindAnonymous(LdapSession session, std::uint32_t timeoutMs);
 

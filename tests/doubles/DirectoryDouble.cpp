@@ -64,9 +64,9 @@ LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
     return 7;
 }
 
-std::uint32_t LdapBindNegotiate(LdapSession) {
-    Note("LdapBindNegotiate");
-    Directory().now += doubles::Takes("LdapBindNegotiate");
+std::uint32_t LdapBindNegotiate(LdapSession, std::uint32_t timeoutMs) {
+    Note("LdapBindNegotiate(" + std::to_string(timeoutMs) + ")");
+    if (!doubles::InTime("LdapBindNegotiate", timeoutMs)) return LdapTimeout;
     return Directory().negotiate;
 }
 

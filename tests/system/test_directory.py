@@ -92,6 +92,16 @@ def test_the_base_setting_limits_the_search(launch, desktop, directory):
     assert sorted(wait_for(app.items, what='the list')) == sorted(BRANCH)
 
 
+def test_without_a_default_naming_context_the_first_naming_context_is_the_base(launch, desktop):
+    folder = WORK / 'slapd' / 'plain'
+    shutil.rmtree(folder, ignore_errors=True)
+    with Slapd(folder, root_dse=False).write(ldif(['PLAIN-1', 'ПРОСТОЙ-2'], ['PLAIN-OFF'])).start() \
+            as server:
+        set_directory(desktop, 'dirplain', server=f'127.0.0.1:{server.port}')
+        app = launch(name='dirplain', fresh=False, network=neighbourhood())
+        assert sorted(wait_for(app.items, what='the list')) == ['PLAIN-1', 'ПРОСТОЙ-2']
+
+
 def test_a_browse_list_with_computers_wins_and_the_directory_is_not_contacted(
         launch, desktop, directory):
     set_directory(desktop, 'dirwins', server=f'127.0.0.1:{directory.port}')

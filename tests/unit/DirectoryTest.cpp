@@ -79,7 +79,7 @@ TEST_F(DirectoryTest, FillsTheListWhenTheBrowseListFailsAtOnce) {
     EXPECT_EQ(rows[1].Usage, 2u);
     EXPECT_TRUE(InOrder({"ProbeTcp(dc1.corp.example,389,5000)",
                          "LdapOpen(dc1.corp.example,389)", "LdapReadRootDse(5000)",
-                         "LdapBindNegotiate", "LdapSearchInitPage(DC=corp,DC=example)",
+                         "LdapBindNegotiate(5000)", "LdapSearchInitPage(DC=corp,DC=example)",
                          "LdapGetNextPage(name,1000,5000)", "LdapSearchAbandonPage",
                          "LdapClose"}));
     EXPECT_EQ(Directory().filter,
@@ -327,6 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryTimeCase{"ASilentAddress", {{"ProbeTcp", 600000}}, false},
         DirectoryTimeCase{"ARootDseNeverAnswered", {{"LdapReadRootDse", 600000}}, false},
         DirectoryTimeCase{"AnAnonymousBindNeverAnswered", {{"LdapBindAnonymous", 600000}}, false},
+        DirectoryTimeCase{"ANegotiateBindNeverAnswered", {{"LdapBindNegotiate", 600000}}, false},
         DirectoryTimeCase{"APageNeverAnswered", {{"LdapGetNextPage", 600000}}, false},
         DirectoryTimeCase{"SlowStepsThatFitTogether",
                  {{"ProbeTcp", 800}, {"LdapReadRootDse", 800}, {"LdapGetNextPage", 500}}, true},
@@ -335,6 +336,17 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryTimeCase{"ASlowConnectLeavesTooLittle",
                  {{"ProbeTcp", 4000}, {"LdapReadRootDse", 1500}}, false}),
     CaseName<DirectoryTimeCase>);
+
+// A bind still running holds the session: nothing else may use it.
+TEST_F(DirectoryTest, ANegotiateBindThatTimesOutEndsTheRead) {
+    SetServer(u"dc1");
+    Directory().names = {u"ALPHA"};
+    Directory().takes = {{"LdapBindNegotiate", 600000}};
+    Start();
+    EXPECT_TRUE(Items().empty());
+    EXPECT_TRUE(JournalOf("LdapBindAnonymous").empty());
+    EXPECT_TRUE(InOrder({"LdapBindNegotiate(5000)", "LdapClose"}));
+}
 
 TEST_F(DirectoryTest, ALaterPageThatNeverArrivesIsGivenUpWithinTheBudget) {
     SetServer(u"dc1");
@@ -352,10 +364,11 @@ TEST_F(DirectoryTest, EachStepWaitsOnlyWhatIsLeft) {
     Directory().names = Names("PC", 1500);
     Directory().negotiate = platform::LdapLocalError;
     Directory().takes = {{"ProbeTcp", 1000}, {"LdapReadRootDse", 1000},
-                         {"LdapBindAnonymous", 500}, {"LdapGetNextPage", 700}};
+                         {"LdapBindNegotiate", 200}, {"LdapBindAnonymous", 300},
+                         {"LdapGetNextPage", 700}};
     Start();
     EXPECT_TRUE(InOrder({"ProbeTcp(dc1,389,5000)", "LdapReadRootDse(4000)",
-                         "LdapBindAnonymous(3000)", "LdapGetNextPage(name,1000,2500)",
+                         "LdapBindNegotiate(3000)", "LdapBindAnonymous(2800)", "LdapGetNextPage(name,1000,2500)",
                          "LdapGetNextPage(name,1000,5000)", "LdapGetNextPage(name,1000,5000)"}));
     EXPECT_EQ(Items().size(), 1500u);
 }

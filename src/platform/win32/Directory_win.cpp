@@ -7,6 +7,7 @@
 #include <winldap.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/Directory.h"
 
@@ -17,7 +18,22 @@ PWCHAR Text(const std::u16string& s) {
     return reinterpret_cast<PWCHAR>(const_cast<char16_t*>(s.c_str()));
 }
 
-LDAP* Handle(LdapSession s) { return reinterpret_cast<LDAP*>(s); }
+// A session; ld is null once a bind that never ended has taken it over.
+struct Session {
+    LDAP* ld;
+};
+
+LDAP* Handle(LdapSession s) { return reinterpret_cast<Session*>(s)->ld; }
+
+// A Negotiate bind on a thread of its own, so that the caller can stop
+// waiting: a synchronous bind has no time-out.
+struct BindJob {
+    LDAP* ld;
+    bool wine;
+    ULONG result;
+    volatile LONG state;   // Running, Done, or Abandoned by the caller
+};
+constexpr LONG Running = 0, Done = 1, Abandoned = 2;
 
 l_timeval Timeval(std::uint32_t ms) {
     l_timeval t{};
@@ -86,6 +102,25 @@ Reach ProbeAddress(const ADDRINFOW* address, std::uint32_t timeoutMs) {
     return reach;
 }
 
+DWORD WINAPI RunBind(void* parameter) {
+    auto* job = static_cast<BindJob*>(parameter);
+    if (job->wine) {
+        // Wine 8's client crashes on Negotiate without credentials; an
+        // identity with no user, domain or password does not.
+        SEC_WINNT_AUTH_IDENTITY_W nobody{};
+        nobody.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
+        job->result = ldap_bind_sW(job->ld, nullptr, reinterpret_cast<PWCHAR>(&nobody),
+                                   LDAP_AUTH_NEGOTIATE);
+    } else {
+        job->result = ldap_bind_sW(job->ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+    }
+    if (InterlockedCompareExchange(&job->state, Done, Running) == Abandoned) {
+        ldap_unbind(job->ld);
+        delete job;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool JoinedToDomain() {
@@ -140,23 +175,38 @@ LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
     ULONG version = LDAP_VERSION3;
     ldap_set_optionW(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     ldap_set_optionW(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    return reinterpret_cast<LdapSession>(ld);
+    auto* session = new (std::nothrow) Session{ld};
+    if (session == nullptr) ldap_unbind(ld);
+    return reinterpret_cast<LdapSession>(session);
 }
 
-std::uint32_t LdapBindNegotiate(LdapSession session) {
-    // Wine 8's client crashes on Negotiate without credentials; an identity
-    // with no user, domain or password asks it for the same thing safely.
-    if (IsWineBuiltin(L"wldap32.dll")) {
-        SEC_WINNT_AUTH_IDENTITY_W nobody{};
-        nobody.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
-        return ldap_bind_sW(Handle(session), nullptr, reinterpret_cast<PWCHAR>(&nobody),
-                            LDAP_AUTH_NEGOTIATE);
+std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
+    auto* s = reinterpret_cast<Session*>(session);
+    if (s->ld == nullptr) return LdapServerDown;
+    auto* job = new (std::nothrow) BindJob{s->ld, IsWineBuiltin(L"wldap32.dll"), LdapTimeout,
+                                           Running};
+    if (job == nullptr) return LdapLocalError;
+    HANDLE thread = CreateThread(nullptr, 0, RunBind, job, 0, nullptr);
+    if (thread == nullptr) {
+        delete job;
+        return LdapLocalError;
     }
-    return ldap_bind_sW(Handle(session), nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+    WaitForSingleObject(thread, timeoutMs);
+    CloseHandle(thread);
+    if (InterlockedCompareExchange(&job->state, Abandoned, Running) == Running) {
+        // The thread unbinds the session when its bind ends, if ever.
+        s->ld = nullptr;
+        return LdapTimeout;
+    }
+    const ULONG result = job->result;
+    delete job;
+    return result;
 }
+
 
 std::uint32_t LdapBindAnonymous(LdapSession session, std::uint32_t timeoutMs) {
     LDAP* ld = Handle(session);
+    if (ld == nullptr) return LdapServerDown;
     const ULONG id = ldap_simple_bindW(ld, nullptr, nullptr);
     if (id == static_cast<ULONG>(-1)) return LdapGetLastError();
     l_timeval t = Timeval(timeoutMs);
@@ -225,7 +275,11 @@ void LdapSearchAbandonPage(LdapSession session, LdapSearch search) {
     ldap_search_abandon_page(Handle(session), reinterpret_cast<PLDAPSearch>(search));
 }
 
-void LdapClose(LdapSession session) { ldap_unbind(Handle(session)); }
+void LdapClose(LdapSession session) {
+    auto* s = reinterpret_cast<Session*>(session);
+    if (s->ld != nullptr) ldap_unbind(s->ld);
+    delete s;
+}
 
 std::uint32_t TickCount() { return GetTickCount(); }
 
