@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Benchmarks: the refresh of n computers against the doubles (with its
 # complexity fit), then the refresh through the real exe under Wine next to
-# the fastest fill of the same list control, and the refresh from a directory
-# next to a bare program's paged search of it.
+# the fastest fill of the same list control; the send to 50 ticked computers
+# against the doubles and through the real exe under Wine, next to the
+# slowest single call; and the refresh from a directory next to a bare
+# program's paged search of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,5 +13,9 @@ echo "== refresh against the doubles"
 build/bench/bench/refresh_bench
 echo "== refresh through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_refresh.py
+echo "== send to 50 ticked computers against the doubles"
+build/bench/bench/send_bench
+echo "== send to 50 ticked computers through pellwyn.exe under Wine"
+/usr/bin/python3 bench/wine_send.py
 echo "== refresh from the directory (slapd on the loopback) through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_directory.py

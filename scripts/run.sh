@@ -42,22 +42,32 @@ fi
 if $demo; then
     folder=build/demo
     rm -rf "$folder" && mkdir -p "$folder"
-    cp "$exe" build/windows/tests/system/mpr.dll build/windows/tests/system/netapi32.dll "$folder/"
+    cp "$exe" build/windows/tests/system/mpr.dll build/windows/tests/system/netapi32.dll \
+        build/windows/tests/system/wtsapi32.dll "$folder/"
     # The browse list fails at once, as where no computer keeps one.
     printf 'open\t1222\n' > "$folder/mpr-fixture.txt"
-    printf 'НЕДОСТУПЕН\t2273\n' > "$folder/netapi32-fixture.txt"
+    # The two Windows 10 and 11 computers have no messenger: their active
+    # sessions get the message through the terminal services.
+    printf 'НЕДОСТУПЕН\t2273\nWIN10-КАССА\t2273\nWIN11-ЗАЛ\t2273\n' > "$folder/netapi32-fixture.txt"
+    printf 'server\tWIN10-КАССА\nsession\tWIN10-КАССА\t0\t4\nsession\tWIN10-КАССА\t1\t0\n' \
+        > "$folder/wtsapi32-fixture.txt"
+    printf 'server\tWIN11-ЗАЛ\nsession\tWIN11-ЗАЛ\t0\t4\nsession\tWIN11-ЗАЛ\t2\t0\n' \
+        >> "$folder/wtsapi32-fixture.txt"
     # The directory: computers of a domain, one of them a disabled account.
     read -r slapd_pid slapd_port < <(/usr/bin/python3 tests/system/slapd.py "$PWD/$folder/slapd" \
-        БУХГАЛТЕРИЯ СКЛАД ДИРЕКТОР RECEPTION SERVER-01 НЕДОСТУПЕН '!СПИСАН-01')
+        БУХГАЛТЕРИЯ СКЛАД ДИРЕКТОР RECEPTION SERVER-01 НЕДОСТУПЕН WIN10-КАССА WIN11-ЗАЛ \
+        '!СПИСАН-01')
     trap 'kill "$slapd_pid" 2>/dev/null; wine reg delete "HKCU\\Software\\pellwyn\\Directory" /f >/dev/null 2>&1' EXIT
     wine reg add 'HKCU\Software\pellwyn\Directory' /v Server /t REG_SZ \
         /d "127.0.0.1:$slapd_port" /f >/dev/null 2>&1
-    export WINEDLLOVERRIDES="mpr,netapi32=n,b"
+    export WINEDLLOVERRIDES="mpr,netapi32,wtsapi32=n,b"
     exe="$folder/pellwyn.exe"
     echo "run: SIMULATION - nothing leaves this machine."
     echo "     directory: slapd (PID $slapd_pid) at ldap://127.0.0.1:$slapd_port/, data in $folder/slapd/data.ldif"
     echo "     (СПИСАН-01 is disabled and not listed; НЕДОСТУПЕН always fails)"
     echo "     messages are recorded, not sent, in: $folder/netapi32-log.txt"
+    echo "     WIN10-КАССА and WIN11-ЗАЛ have no messenger; their sessions' messages"
+    echo "     are recorded in: $folder/wtsapi32-log.txt"
     echo "run: starting $exe (DISPLAY=$DISPLAY)"
     wine "$exe"
     exit

@@ -34,6 +34,7 @@ Form1::Form1()
     Command1.Add(CmdMinimise, Button(4020, 3420, u"Свернуть", 2, true));
     Command1.Add(CmdClear, Button(2040, 3420, u"Очистить", 3));
     Command1.Add(CmdRefresh, Button(4020, 60, u"Обновить сеть", 5));
+    Label1.Labels(Text1);
 
     window.Load = [this] { FormLoad(*this); };
     window.Resize = [this] { FormResize(*this); };
@@ -82,6 +83,8 @@ void FormLoad(Form1& form) {
 }
 
 void CommandClick(Form1& form, int index) {
+    // While a send is under way, input that would start more work does nothing.
+    if (form.window.Busy() && index != CmdMinimise) return;
     switch (index) {
     case CmdSend:
         SendToSelected(form);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Form1.h"
+#include "messaging/SideBySide.h"
 #include "platform/Messenger.h"
 #include "platform/Text.h"
 
@@ -23,13 +24,27 @@ void ReadComputerName(Form1& form) {
     form.state.LocalComputerName = platform::FromAnsi(std::string_view(buffer.data(), size));
 }
 
+// The names, the text and the sender are read here, on the window's thread;
+// the workers get copies. The outcomes are taken in list order.
 void SendToSelected(Form1& form) {
     form.window.SetPointer(ui::Pointer::Hourglass);
     form.state.FailedComputers.clear();
+    const std::u16string message = form.Text1.Text();
+    std::vector<std::u16string> names;
     const int count = form.List1.Count();
     for (int i = 0; i < count; ++i) {
-        if (form.List1.Checked(i)) SendToComputer(form, form.List1.Item(i), form.Text1.Text());
+        if (!form.List1.Checked(i)) continue;
+        std::u16string name = form.List1.Item(i);
+        if (!name.empty() && !message.empty()) names.push_back(std::move(name));
     }
+    bool standing = true;
+    const std::vector<bool> delivered = DeliverSideBySide(
+        names, form.state.LocalComputerName, message,
+        [&form, &standing](const std::vector<platform::ThreadHandle>& threads) {
+            standing = form.window.WaitWhileBusy(threads);
+        });
+    if (!standing) return;   // closed meanwhile
+    for (std::size_t i = 0; i < names.size(); ++i) SendToComputer(form, names[i], delivered[i]);
     form.window.SetPointer(ui::Pointer::Default);
     if (!form.state.FailedComputers.empty()) {
         ui::WarningBox(form.window,
@@ -39,13 +54,8 @@ void SendToSelected(Form1& form) {
     }
 }
 
-void SendToComputer(Form1& form, const std::u16string& name, const std::u16string& message) {
-    if (name.empty() || message.empty()) return;
-    const std::uint32_t bytes = static_cast<std::uint32_t>(message.size() * sizeof(char16_t));
-    const std::uint32_t result = platform::NetMessageBufferSend(
-        u"", name.c_str(), form.state.LocalComputerName.c_str(),
-        reinterpret_cast<const std::uint8_t*>(message.data()), bytes);
-    if (result != 0) {
+void SendToComputer(Form1& form, const std::u16string& name, bool delivered) {
+    if (!delivered) {
         form.state.FailedComputers += name + LineBreak;
     } else {
         form.Label3.Show();

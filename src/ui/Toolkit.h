@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -120,6 +121,16 @@ public:
     // Asks for QueryUnload, then Unload; one asked for while unloading is absorbed.
     void RequestUnload();
 
+    // Waiting for other threads' work. Returns when every one of handles (the
+    // platform's waitable handles, such as worker threads') is signalled.
+    // Meanwhile the window goes on delivering its events and Busy() answers
+    // true, so handlers can refuse input that would start more work; a close
+    // asked for meanwhile is held and carried out when the wait is over (at
+    // session end, at once after the work has ended). False when the window
+    // has unloaded so.
+    bool WaitWhileBusy(const std::vector<NativeHandle>& handles);
+    bool Busy() const;
+
     Impl& impl() { return *impl_; }
 
 private:
@@ -214,6 +225,9 @@ public:
 
     void Show();
     void Hide();
+    // Screen readers name control by this label's caption; what is drawn and
+    // the tab order stay as they are.
+    void Labels(TextBox& control);
 
     Impl& impl() { return *impl_; }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 namespace doubles {
 
 std::vector<std::string>& Journal();
+// Held by every entry's writer: worker threads write entries too.
+std::mutex& JournalGuard();
 // Journal entries that start with prefix, in order.
 std::vector<std::string> JournalOf(const std::string& prefix);
 std::string Utf8(const std::u16string& text);
@@ -83,8 +87,14 @@ struct MessengerSettings {
     std::map<std::u16string, std::uint32_t> answers;   // 0 when absent
     std::vector<SendCall> calls;
     std::optional<std::string> computerName = std::string("WORKSTATION");
+    // Sends may come from several threads. Those to a held name answer only
+    // once ReleaseSend lets them; those with a delay answer after it.
+    std::set<std::u16string> held;
+    std::map<std::u16string, int> delayMs;
 };
 MessengerSettings& Messenger();
+void ReleaseSend(const std::u16string& to);
+int HeldSendsWaiting();   // sends that have arrived and wait to be released
 
 struct RegistryValue {
     std::uint32_t type;
@@ -117,6 +127,12 @@ struct ui::Window::Impl {
 
     void BeginUnload(CloseReason reason);
     void RaiseResize();
+    // Waiting for other threads' work.
+    int busy = 0;
+    bool heldClose = false;
+    CloseReason heldReason = CloseReason::Code;
+    const std::vector<NativeHandle>* waiting = nullptr;
+    bool HoldClose(CloseReason reason);
     // The user drags the frame or uses the title-bar buttons.
     void UserResize(float newWidth, float newHeight);
     void UserSetState(WindowState newState);
@@ -158,6 +174,7 @@ struct ui::ButtonGroup::Impl {
 struct ui::Label::Impl {
     LabelDesign design;
     bool visible = true;
+    const TextBox* labels = nullptr;   // the control readers name by this label
 };
 
 struct ui::Menu::Impl {

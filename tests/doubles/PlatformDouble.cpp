@@ -1,9 +1,14 @@
 // The platform in memory: window manager, shell, network browsing, messenger,
 // registry and a Windows-1251 code page.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <cstring>
 
 #include "Doubles.h"
+#include "SessionsDouble.h"
+#include "ThreadsDouble.h"
 #include "platform/Messenger.h"
 #include "platform/NetworkBrowsing.h"
 #include "platform/Registry.h"
@@ -14,7 +19,14 @@
 namespace doubles {
 namespace {
 
-void Note(const std::string& entry) { Journal().push_back(entry); }
+void Note(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(JournalGuard());
+    Journal().push_back(entry);
+}
+
+std::mutex sendGuard;
+std::condition_variable sendReleased;
+int sendsWaiting = 0;
 
 // Windows-1251, bytes 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F.
 const char16_t Cp1251High[64] = {
@@ -46,6 +58,11 @@ char ToCp1251(char16_t c) {
 std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;
     return journal;
+}
+
+std::mutex& JournalGuard() {
+    static std::mutex guard;
+    return guard;
 }
 
 std::vector<std::string> JournalOf(const std::string& prefix) {
@@ -104,12 +121,26 @@ MessengerSettings& Messenger() {
     return settings;
 }
 
+void ReleaseSend(const std::u16string& to) {
+    {
+        std::lock_guard<std::mutex> lock(sendGuard);
+        Messenger().held.erase(to);
+    }
+    sendReleased.notify_all();
+}
+
+int HeldSendsWaiting() {
+    std::lock_guard<std::mutex> lock(sendGuard);
+    return sendsWaiting;
+}
+
 RegistrySettings& Registry() {
     static RegistrySettings settings;
     return settings;
 }
 
 void Reset() {
+    ResetThreads();
     Journal().clear();
     Screen() = ScreenSettings{};
     WarningBoxes().clear();
@@ -117,6 +148,7 @@ void Reset() {
     Network() = NetworkSettings{};
     Messenger() = MessengerSettings{};
     Registry() = RegistrySettings{};
+    ResetSessions();
 }
 
 }  // namespace doubles
@@ -266,8 +298,20 @@ std::uint32_t NetMessageBufferSend(const char16_t* server, const char16_t* to,
                                    std::uint32_t length) {
     Note("NetMessageBufferSend(" + doubles::Utf8(to) + ")");
     auto& messenger = doubles::Messenger();
+    std::unique_lock<std::mutex> lock(doubles::sendGuard);
     messenger.calls.push_back({server, to, from, std::vector<std::uint8_t>(buffer, buffer + length),
                                length});
+    if (messenger.held.count(to) != 0) {
+        ++doubles::sendsWaiting;
+        doubles::sendReleased.wait(lock, [&] { return messenger.held.count(to) == 0; });
+        --doubles::sendsWaiting;
+    }
+    if (auto delay = messenger.delayMs.find(to); delay != messenger.delayMs.end()) {
+        const auto ms = std::chrono::milliseconds(delay->second);
+        lock.unlock();
+        std::this_thread::sleep_for(ms);
+        lock.lock();
+    }
     auto answer = messenger.answers.find(to);
     return answer == messenger.answers.end() ? 0 : answer->second;
 }

@@ -1,8 +1,11 @@
 // The toolkit in memory, with the Win32 realisation's synchronous Resize.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "Doubles.h"
+#include "ThreadsDouble.h"
 
 namespace doubles {
 namespace {
@@ -13,7 +16,10 @@ std::string Twips(float value) {
     return buffer;
 }
 
-void Note(const std::string& entry) { Journal().push_back(entry); }
+void Note(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(JournalGuard());
+    Journal().push_back(entry);
+}
 
 const char* StateName(ui::WindowState state) {
     switch (state) {
@@ -63,7 +69,7 @@ void Window::Impl::RaiseResize() {
 }
 
 void Window::Impl::BeginUnload(CloseReason reason) {
-    if (unloading) return;
+    if (unloading || HoldClose(reason)) return;
     unloading = true;
     Note("Window.QueryUnload");
     bool cancel = false;
@@ -327,6 +333,8 @@ void Label::Hide() {
     impl_->visible = false;
 }
 
+void Label::Labels(TextBox& control) { impl_->labels = &control; }
+
 Menu::Menu(Window&, const std::u16string& caption) : impl_(std::make_unique<Impl>()) {
     impl_->caption = caption;
 }
@@ -371,5 +379,54 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
     Note("WarningBox");
     doubles::WarningBoxes().push_back({text, title, owner.impl().pointer});
 }
+
+}  // namespace ui
+
+// Waiting for other threads' work: the test's WhileWaiting stands for the
+// events that arrive meanwhile.
+namespace ui {
+
+// As on Win32: at session end the work is waited for and the close goes on.
+bool Window::Impl::HoldClose(CloseReason reason) {
+    if (busy == 0) return false;
+    if (reason == CloseReason::SessionEnd) {
+        for (NativeHandle handle : *waiting) {
+            while (!doubles::ThreadEnded(handle)) std::this_thread::yield();
+        }
+        return false;
+    }
+    Note("Window.CloseHeld");
+    heldClose = true;
+    heldReason = reason;
+    return true;
+}
+
+bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
+    Impl& w = *impl_;
+    Note("Window.WaitWhileBusy");
+    ++w.busy;
+    const std::vector<NativeHandle>* outer = w.waiting;
+    w.waiting = &handles;
+    auto pending = [&handles] {
+        for (NativeHandle handle : handles) {
+            if (!doubles::ThreadEnded(handle)) return true;
+        }
+        return false;
+    };
+    while (pending()) {
+        if (doubles::WhileWaiting()) doubles::WhileWaiting()();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    --w.busy;
+    w.waiting = outer;
+    Note("Window.WaitOver");
+    if (w.busy == 0 && w.heldClose) {
+        w.heldClose = false;
+        w.BeginUnload(w.heldReason);
+    }
+    return !w.unloaded;
+}
+
+bool Window::Busy() const { return impl_->busy > 0; }
 
 }  // namespace ui

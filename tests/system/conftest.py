@@ -23,7 +23,8 @@ BUILD = Path(os.environ.get('PELLWYN_BUILD', ROOT / 'build' / 'windows'))
 WORK = Path(os.environ.get('PELLWYN_SYSTEM_WORK', ROOT / 'build' / 'system'))
 EXE = BUILD / 'pellwyn.exe'
 INSPECT = BUILD / 'tests' / 'system' / 'inspect.exe'
-DOUBLES = [BUILD / 'tests' / 'system' / 'mpr.dll', BUILD / 'tests' / 'system' / 'netapi32.dll']
+DOUBLES = [BUILD / 'tests' / 'system' / 'mpr.dll', BUILD / 'tests' / 'system' / 'netapi32.dll',
+           BUILD / 'tests' / 'system' / 'wtsapi32.dll']
 DESKTOP = (1000, 740)
 
 
@@ -185,11 +186,12 @@ def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None):
 class Pellwyn:
     """One running copy of the program, in its own folder."""
 
-    def __init__(self, desktop, folder, name, doubles):
+    def __init__(self, desktop, folder, name, doubles, builtin=()):
         self.desktop = desktop
         self.folder = folder
         self.exe = folder / f'{name}.exe'
         self.doubles = doubles
+        self.overrides = [d.stem for d in DOUBLES if d.stem not in builtin]
         self.process = None
         self.hwnd = None
 
@@ -213,7 +215,7 @@ class Pellwyn:
         known = {w['hwnd'] for w in self.desktop.inspect('window')['windows']}
         env = dict(self.desktop.env)
         if self.doubles:
-            env['WINEDLLOVERRIDES'] += ';mpr,netapi32=n,b'
+            env['WINEDLLOVERRIDES'] += ';' + ','.join(self.overrides) + '=n,b'
         self.process = subprocess.Popen(['wine', str(self.exe)], env=env,
                                         cwd=self.folder, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -275,23 +277,45 @@ class Pellwyn:
             self.process.wait(timeout=10)
 
 
-def prepare(desktop, here, name='pellwyn', fresh=True, network=None, answers=None):
+def prepare(desktop, here, name='pellwyn', fresh=True, network=None, answers=None,
+            sessions=None, builtin=()):
     """A copy of the program in its own folder, not started yet.
 
     network: the mpr.dll fixture; with it, or with answers for the netapi32.dll
-    double, the program runs against both doubles. fresh: no registry record."""
+    double (a code, or a code and a delay in ms), the program runs against the
+    doubles. sessions: the wtsapi32.dll double's computers (see
+    terminal_services); builtin: doubles left out, Wine's own DLL instead.
+    fresh: no registry record."""
     here.mkdir(parents=True)
     shutil.copy(EXE, here / f'{name}.exe')
-    doubles = network is not None or answers is not None
+    doubles = network is not None or answers is not None or sessions is not None
     if doubles:
         for dll in DOUBLES:
-            shutil.copy(dll, here / dll.name)
+            if dll.stem not in builtin:
+                shutil.copy(dll, here / dll.name)
         (here / 'mpr-fixture.txt').write_bytes(network or neighbourhood())
-        (here / 'netapi32-fixture.txt').write_text(
-            ''.join(f'{to}\t{code}\n' for to, code in (answers or {}).items()))
+        (here / 'netapi32-fixture.txt').write_text(''.join(
+            f'{to}\t' + '\t'.join(map(str, code if isinstance(code, tuple) else (code,))) + '\n'
+            for to, code in (answers or {}).items()))
+        (here / 'wtsapi32-fixture.txt').write_text(terminal_services(sessions or {}),
+                                                   encoding='utf-8')
     if fresh:
         desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
-    return Pellwyn(desktop, here, name, doubles)
+    return Pellwyn(desktop, here, name, doubles, builtin)
+
+
+def terminal_services(servers):
+    """The wtsapi32.dll double's fixture: {name: [(id, state) or (id, state, refusal)]}
+    for a computer that opens with those sessions, or {name: 'noenum'} for one
+    whose sessions cannot be listed. Other names do not open."""
+    lines = []
+    for name, sessions in servers.items():
+        lines.append(f'server\t{name}')
+        if sessions == 'noenum':
+            lines.append(f'noenum\t{name}\t5')
+            continue
+        lines += ['\t'.join(['session', name, *map(str, s)]) for s in sessions]
+    return ''.join(line + '\n' for line in lines)
 
 
 def free_display():
@@ -348,8 +372,10 @@ def launch(desktop, request):
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
 
-    def start(name='pellwyn', fresh=True, wait=True, network=None, answers=None):
-        app = prepare(desktop, folder / f'copy{len(started)}', name, fresh, network, answers)
+    def start(name='pellwyn', fresh=True, wait=True, network=None, answers=None, sessions=None,
+              builtin=()):
+        app = prepare(desktop, folder / f'copy{len(started)}', name, fresh, network, answers,
+                      sessions, builtin)
         started.append(app)
         return app.start(wait=wait)
 
@@ -372,5 +398,19 @@ def sent_messages(app):
             call[name + '_bytes'] = raw
             call[name] = raw.decode('utf-16-le').rstrip('\0')
         call['bytes'] = bytes.fromhex(call['bytes'])
+        calls.append(call)
+    return calls
+
+
+def session_calls(app):
+    """What the wtsapi32.dll double recorded, one dict a call, texts decoded."""
+    path = app.folder / 'wtsapi32-log.txt'
+    calls = []
+    for line in (path.read_text().splitlines() if path.exists() else []):
+        call = json.loads(line)
+        for name in ('server', 'title', 'text'):
+            if isinstance(call.get(name), str):
+                call[name + '_bytes'] = bytes.fromhex(call[name])
+                call[name] = call[name + '_bytes'].decode('utf-16-le').rstrip('\0')
         calls.append(call)
     return calls

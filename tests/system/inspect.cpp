@@ -11,10 +11,19 @@
 //   inspect taskbar-created    broadcasts the shell's "TaskbarCreated"
 //   inspect menu               the pop-up menus on the screen
 //   inspect post HWND MSG WPARAM LPARAM    posts a message (to stand in for the shell)
+//   inspect ping HWND          how long the window's thread takes to answer a message
+//   inspect acc HWND           what a screen reader reads of the window's client
+//                              object and its children (AccessibleObjectFromWindow)
+//   inspect acc-do HWND CHILD  does the child's default action
+//   inspect acc-hold HWND      holds the window's object until the window is gone,
+//                              then prints what the object answers
+//   inspect acc-events PID SECONDS   prints the focus and state-change events of
+//                              the process as a screen reader hears them, one line each
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -286,6 +295,205 @@ HWND ParseHandle(const char* text) {
     return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoul(text, nullptr, 10)));
 }
 
+std::string Hresult(HRESULT hr) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "\"%08lx\"", static_cast<unsigned long>(hr));
+    return buffer;
+}
+
+VARIANT Child(long id) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+// A VARIANT answer: a child id, "object" for an object, null for nothing.
+std::string Answer(VARIANT& v) {
+    std::string out = v.vt == VT_I4 ? Number(v.lVal) : v.vt == VT_DISPATCH ? "\"object\"" : "null";
+    VariantClear(&v);
+    return out;
+}
+
+std::string Text(BSTR text, HRESULT hr) {
+    std::string out = SUCCEEDED(hr) && text != nullptr ? Quote(std::wstring(text, SysStringLen(text)))
+                                                       : "null";
+    SysFreeString(text);
+    return out;
+}
+
+// Name, role, state, default action and place of one child (or of the object, 0).
+std::string Describe(IAccessible* acc, long id) {
+    BSTR name = nullptr;
+    BSTR action = nullptr;
+    VARIANT role;
+    VARIANT state;
+    VariantInit(&role);
+    VariantInit(&state);
+    const HRESULT nameResult = acc->get_accName(Child(id), &name);
+    const HRESULT actionResult = acc->get_accDefaultAction(Child(id), &action);
+    acc->get_accRole(Child(id), &role);
+    acc->get_accState(Child(id), &state);
+    LONG x = 0, y = 0, w = 0, h = 0;
+    const HRESULT located = acc->accLocation(&x, &y, &w, &h, Child(id));
+    char place[96] = "null";
+    if (SUCCEEDED(located)) std::snprintf(place, sizeof place, "[%ld,%ld,%ld,%ld]", x, y, w, h);
+    std::string out = "{\"id\":" + Number(id) + ",\"name\":" + Text(name, nameResult) +
+                      ",\"role\":" + Answer(role) + ",\"state\":" + Answer(state) +
+                      ",\"action\":" + Text(action, actionResult) + ",\"location\":" + place;
+    if (SUCCEEDED(located) && id != CHILDID_SELF) {
+        VARIANT hit;
+        VariantInit(&hit);
+        acc->accHitTest(x + w / 2, y + h / 2, &hit);
+        out += ",\"hit\":" + Answer(hit);
+    }
+    return out + "}";
+}
+
+std::string Navigate(IAccessible* acc, long direction, long from) {
+    VARIANT to;
+    VariantInit(&to);
+    acc->accNavigate(direction, Child(from), &to);
+    return Answer(to);
+}
+
+int Accessible(HWND hwnd) {
+    CoInitialize(nullptr);
+    IAccessible* acc = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    std::string out = "{\"hr\":" + Hresult(hr);
+    if (SUCCEEDED(hr) && acc != nullptr) {
+        LONG count = 0;
+        acc->get_accChildCount(&count);
+        VARIANT focus;
+        VariantInit(&focus);
+        acc->get_accFocus(&focus);
+        out += ",\"self\":" + Describe(acc, CHILDID_SELF) + ",\"count\":" + Number(count) +
+               ",\"focus\":" + Answer(focus) +
+               ",\"first\":" + Navigate(acc, NAVDIR_FIRSTCHILD, CHILDID_SELF) +
+               ",\"last\":" + Navigate(acc, NAVDIR_LASTCHILD, CHILDID_SELF) + ",\"next\":[";
+        for (long id = 1; id <= count; ++id) {
+            out += (id > 1 ? "," : "") + Navigate(acc, NAVDIR_NEXT, id);
+        }
+        out += "],\"previous\":[";
+        for (long id = 1; id <= count; ++id) {
+            out += (id > 1 ? "," : "") + Navigate(acc, NAVDIR_PREVIOUS, id);
+        }
+        out += "],\"children\":[";
+        for (long id = 1; id <= count; ++id) out += (id > 1 ? "," : "") + Describe(acc, id);
+        IDispatch* child = nullptr;
+        const HRESULT childResult = acc->get_accChild(Child(1), &child);
+        if (child != nullptr) child->Release();
+        VARIANT beyond;
+        VariantInit(&beyond);
+        out += "],\"child1\":" + Hresult(childResult) +
+               ",\"beyond\":" + Hresult(acc->get_accRole(Child(count + 1), &beyond));
+        acc->Release();
+    }
+    std::printf("%s}\n", out.c_str());
+    CoUninitialize();
+    return 0;
+}
+
+int AccessibleAction(HWND hwnd, long id) {
+    CoInitialize(nullptr);
+    IAccessible* acc = nullptr;
+    HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&acc));
+    if (SUCCEEDED(hr) && acc != nullptr) {
+        hr = acc->accDoDefaultAction(Child(id));
+        acc->Release();
+    }
+    std::printf("{\"hr\":%s}\n", Hresult(hr).c_str());
+    CoUninitialize();
+    return 0;
+}
+
+struct Event {
+    DWORD event;
+    HWND hwnd;
+    LONG object, child;
+};
+std::vector<Event> heard;
+
+// Asking the object pumps messages, so further events would arrive inside this
+// callback: they are only noted here and asked about in the order they came.
+int AccessibleHeld(HWND hwnd) {
+    CoInitialize(nullptr);
+    IAccessible* acc = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    LONG count = 0;
+    if (acc != nullptr) acc->get_accChildCount(&count);
+    std::printf("{\"held\":%s,\"count\":%ld}\n", Hresult(hr).c_str(), count);
+    std::fflush(stdout);
+    if (acc == nullptr) return 1;
+    for (int i = 0; i < 600 && IsWindow(hwnd); ++i) Sleep(50);
+    BSTR name = nullptr;
+    VARIANT state;
+    VariantInit(&state);
+    const HRESULT counted = acc->get_accChildCount(&count);
+    const HRESULT named = acc->get_accName(Child(1), &name);
+    const HRESULT stated = acc->get_accState(Child(1), &state);
+    const HRESULT done = acc->accDoDefaultAction(Child(1));
+    SysFreeString(name);
+    acc->Release();
+    std::printf("{\"gone\":%s,\"count\":%s,\"name\":%s,\"state\":%s,\"action\":%s}\n",
+                Bool(!IsWindow(hwnd)), Hresult(counted).c_str(), Hresult(named).c_str(),
+                Hresult(stated).c_str(), Hresult(done).c_str());
+    CoUninitialize();
+    return 0;
+}
+
+void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (object == OBJID_CLIENT) heard.push_back({event, hwnd, object, child});
+}
+
+void Report(DWORD event, HWND hwnd, LONG object, LONG child) {
+    std::string out = "{\"event\":" + Number(event) + ",\"hwnd\":" + Handle(hwnd) +
+                      ",\"class\":" + Quote(ClassOf(hwnd)) + ",\"child\":" + Number(child);
+    IAccessible* acc = nullptr;
+    VARIANT id;
+    VariantInit(&id);
+    if (SUCCEEDED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object),
+                                            static_cast<DWORD>(child), &acc, &id)) &&
+        acc != nullptr) {
+        VARIANT state;
+        VariantInit(&state);
+        BSTR name = nullptr;
+        const HRESULT named = acc->get_accName(id, &name);
+        acc->get_accState(id, &state);
+        out += ",\"name\":" + Text(name, named) + ",\"state\":" + Answer(state);
+        acc->Release();
+    }
+    std::printf("%s}\n", out.c_str());
+    std::fflush(stdout);
+}
+
+int AccessibleEvents(DWORD process, DWORD seconds) {
+    CoInitialize(nullptr);
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_STATECHANGE, nullptr,
+                                         Heard, process, 0, WINEVENT_OUTOFCONTEXT);
+    std::printf("{\"listening\":%s}\n", Bool(hook != nullptr));
+    std::fflush(stdout);
+    const DWORD end = GetTickCount() + seconds * 1000;
+    while (hook != nullptr && static_cast<LONG>(end - GetTickCount()) > 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - GetTickCount(), QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        while (!heard.empty()) {
+            const Event e = heard.front();
+            heard.erase(heard.begin());
+            Report(e.event, e.hwnd, e.object, e.child);
+        }
+    }
+    if (hook != nullptr) UnhookWinEvent(hook);
+    CoUninitialize();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,6 +503,19 @@ int main(int argc, char** argv) {
         return Windows();
     }
     if (command == "msgbox") return MessageBoxes();
+    if (command == "ping" && argc > 2) {
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        DWORD_PTR result = 0;
+        const LRESULT answered = SendMessageTimeoutW(ParseHandle(argv[2]), WM_NULL, 0, 0,
+                                                     SMTO_NORMAL, 10000, &result);
+        QueryPerformanceCounter(&end);
+        std::printf("{\"answered\":%s,\"ms\":%.1f}\n", Bool(answered != 0),
+                    1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                        static_cast<double>(frequency.QuadPart));
+        return 0;
+    }
     if (command == "tray" && argc > 3) {
         return Tray(ParseHandle(argv[2]), static_cast<UINT>(std::strtoul(argv[3], nullptr, 10)));
     }
@@ -348,6 +569,13 @@ int main(int argc, char** argv) {
                                          std::strtol(argv[5], nullptr, 10));
         std::printf("{\"posted\":%s}\n", Bool(posted != FALSE));
         return 0;
+    }
+    if (command == "acc" && argc > 2) return Accessible(ParseHandle(argv[2]));
+    if (command == "acc-do" && argc > 3) return AccessibleAction(ParseHandle(argv[2]), std::atol(argv[3]));
+    if (command == "acc-hold" && argc > 2) return AccessibleHeld(ParseHandle(argv[2]));
+    if (command == "acc-events" && argc > 3) {
+        return AccessibleEvents(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)),
+                                static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
     }
     std::fprintf(stderr, "usage: inspect window|msgbox|tray HWND ID|taskbar|screen|post ...\n");
     return 2;

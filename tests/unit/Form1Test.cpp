@@ -62,6 +62,7 @@ TEST_F(FormTest, ControlsStandAtTheirDesign) {
     ExpectBounds(label1.bounds, {60, 120, 1275, 255});
     ExpectControlFont(label1.font);
     EXPECT_TRUE(form->Label1.impl().visible);
+    EXPECT_EQ(form->Label1.impl().labels, &form->Text1);
 
     const ui::LabelDesign& label3 = form->Label3.impl().design;
     EXPECT_EQ(label3.caption, u"отправлено");

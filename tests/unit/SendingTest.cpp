@@ -10,9 +10,11 @@ using doubles::WarningBoxes;
 
 const std::u16string BoxHead = u"Не удалось отправить сообщение на компьютеры:\r\n";
 
+// Sends run side by side, so in no particular order.
 std::vector<std::u16string> Recipients() {
     std::vector<std::u16string> to;
     for (const auto& call : Messenger().calls) to.push_back(call.to);
+    std::sort(to.begin(), to.end());
     return to;
 }
 
@@ -130,7 +132,7 @@ TEST_F(SendingTest, SendingTwiceKeepsTheTicksAndRebuildsTheFailures) {
     Messenger().answers.clear();
     Send();
     EXPECT_EQ(form->state.FailedComputers, u"");
-    EXPECT_EQ(Recipients(), (std::vector<std::u16string>{u"A", u"B", u"A", u"B"}));
+    EXPECT_EQ(Recipients(), (std::vector<std::u16string>{u"A", u"A", u"B", u"B"}));
     EXPECT_TRUE(form->List1.Checked(0));
     EXPECT_TRUE(form->List1.Checked(1));
     EXPECT_EQ(WarningBoxes().size(), 1u);

@@ -1,13 +1,29 @@
 #include <windows.h>
 #include <lm.h>
 
+#include <cstring>
+
 #include "platform/Messenger.h"
 
 namespace platform {
 
+namespace {
+
+// Wine's own DLLs carry this text right after their DOS header. Wine's
+// netapi32 has no messenger: its NetMessageBufferSend ends the process.
+bool MessengerIsWineBuiltin() {
+    const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(L"netapi32.dll"));
+    static const char mark[] = "Wine builtin DLL";
+    return base != nullptr &&
+           std::memcmp(base + sizeof(IMAGE_DOS_HEADER), mark, sizeof mark - 1) == 0;
+}
+
+}  // namespace
+
 std::uint32_t NetMessageBufferSend(const char16_t* server, const char16_t* to,
                                    const char16_t* from, const std::uint8_t* buffer,
                                    std::uint32_t length) {
+    if (MessengerIsWineBuiltin()) return ERROR_NOT_SUPPORTED;
     // The platform's declaration takes non-const pointers; it only reads them.
     auto wide = [](const char16_t* text) {
         return reinterpret_cast<LPCWSTR>(text);

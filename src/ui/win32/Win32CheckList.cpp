@@ -2,6 +2,7 @@
 // item data is the tick.
 
 #include "ui/win32/Win32Internal.h"
+#include "ui/win32/Win32ListAccessible.h"
 
 using namespace ui::win32;
 
@@ -16,6 +17,7 @@ void Toggle(HWND list, int index) {
     RECT r{};
     SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
     InvalidateRect(list, &r, FALSE);
+    NotifyTickChanged(list, index);
 }
 
 }  // namespace
@@ -27,6 +29,7 @@ struct CheckList::Impl {
     HWND hwnd = nullptr;
     ControlSink sink;
     bool updating = false;
+    ListReader reader;
 
     // Adding with redraw on repaints the whole list per item: suspend it and
     // let the posted message repaint once the synchronous work is done.
@@ -98,6 +101,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return CallOriginal(hwnd, message, wParam, lParam);
 }
 
+LRESULT CALLBACK ReadableListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* list = static_cast<CheckList::Impl*>(SinkOf(hwnd)->owner);
+    return list->reader.Dispatch(ListProc, hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make_unique<Impl>()) {
@@ -116,10 +124,17 @@ CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make
     ReleaseDC(l.hwnd, dc);
     SendMessageW(l.hwnd, LB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
     l.sink.owner = &l;
-    Subclass(l.hwnd, ListProc);
+    l.reader.Attach(*this, [](CheckList& list, int index) {
+        Toggle(list.impl().hwnd, index);
+        if (list.Click) list.Click();
+    });
+    Subclass(l.hwnd, ReadableListProc);
 }
 
-CheckList::~CheckList() { Detach(impl_->hwnd); }
+CheckList::~CheckList() {
+    impl_->reader.Disconnect();
+    Detach(impl_->hwnd);
+}
 
 void CheckList::Clear() {
     impl_->BeginUpdate();

@@ -187,9 +187,11 @@ void ButtonGroup::SetTop(int index, float twips) {
 
 struct Label::Impl {
     HWND hwnd = nullptr;
+    Window::Impl* window = nullptr;
 };
 
 Label::Label(Window& parent, const LabelDesign& design) : impl_(std::make_unique<Impl>()) {
+    impl_->window = &parent.impl();
     const DWORD style = SS_LEFT | (design.visible ? WS_VISIBLE : 0);
     impl_->hwnd = CreateControl(parent, L"STATIC", design.caption, style, 0, design.bounds,
                                 design.tabIndex, 0, design.font, nullptr);
@@ -198,6 +200,26 @@ Label::Label(Window& parent, const LabelDesign& design) : impl_(std::make_unique
 Label::~Label() = default;
 void Label::Show() { ShowWindow(impl_->hwnd, SW_SHOWNA); }
 void Label::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
+
+// Readers name an edit after the static text just before it in z-order. A
+// static takes no focus, so moving it there leaves the tab order as it is; the
+// window's table moves it too, so controls made later still find their places.
+void Label::Labels(TextBox& control) {
+    HWND label = impl_->hwnd;
+    HWND edit = control.impl().hwnd;
+    HWND above = GetWindow(edit, GW_HWNDPREV);
+    if (above == label) return;
+    auto& order = impl_->window->tabOrder;
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [label](const std::pair<int, HWND>& entry) { return entry.second == label; }),
+                order.end());
+    auto at = std::find_if(order.begin(), order.end(),
+                           [edit](const std::pair<int, HWND>& entry) { return entry.second == edit; });
+    if (at == order.end()) return;
+    order.insert(at, {at->first, label});
+    SetWindowPos(label, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 Menu::Menu(Window&, const std::u16string&) : impl_(std::make_unique<Impl>()) {
     impl_->menu = CreatePopupMenu();

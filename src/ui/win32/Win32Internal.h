@@ -86,6 +86,13 @@ struct ui::Window::Impl {
 
     void BeginUnload(CloseReason reason);
     HFONT FontFor(const Font& font);
+
+    // Waiting for other threads' work.
+    int busy = 0;                                // waits under way
+    bool heldClose = false;
+    CloseReason heldReason = CloseReason::Code;
+    std::vector<std::vector<HANDLE>*> waits;     // the handles each wait still waits for
+    bool HoldClose(CloseReason reason);
 };
 
 struct ui::Menu::Impl {

@@ -175,7 +175,7 @@ using namespace ui::win32;
 namespace ui {
 
 void Window::Impl::BeginUnload(CloseReason reason) {
-    if (unloading) return;
+    if (unloading || HoldClose(reason)) return;
     unloading = true;
     bool cancel = false;
     if (self->QueryUnload) self->QueryUnload(cancel, reason);
@@ -422,5 +422,81 @@ bool OnAnyMonitor(float left, float top, float width, float height) {
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title) {
     MessageBoxW(owner.impl().hwnd, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
 }
+
+}  // namespace ui
+
+// Waiting for other threads' work while the window keeps answering.
+namespace ui {
+
+namespace {
+
+// Dispatches what has arrived; false when that was WM_QUIT, whose code is kept.
+bool DispatchPending(Window::Impl& w, int& quitCode) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quitCode = static_cast<int>(msg.wParam);
+            return false;
+        }
+        if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The session may end as soon as the session-end message returns, so then the
+// work is waited for here and the close goes on at once.
+bool Window::Impl::HoldClose(CloseReason reason) {
+    if (busy == 0) return false;
+    if (reason != CloseReason::SessionEnd) {
+        heldClose = true;
+        heldReason = reason;
+        return true;
+    }
+    for (std::vector<HANDLE>* open : waits) {
+        for (HANDLE handle : *open) WaitForSingleObject(handle, INFINITE);
+    }
+    return false;
+}
+
+// Waits with FALSE over the handles still open, so that messages are
+// dispatched as they come, and drops each handle as it is signalled.
+bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
+    Impl& w = *impl_;
+    std::vector<HANDLE> open;
+    for (NativeHandle handle : handles) open.push_back(reinterpret_cast<HANDLE>(handle));
+    ++w.busy;
+    w.waits.push_back(&open);
+    bool quit = false;
+    int quitCode = 0;
+    while (!open.empty()) {
+        const auto n = static_cast<DWORD>(
+            std::min<std::size_t>(open.size(), MAXIMUM_WAIT_OBJECTS - 1));
+        const DWORD woke =
+            quit ? WaitForMultipleObjects(n, open.data(), FALSE, INFINITE)
+                 : MsgWaitForMultipleObjects(n, open.data(), FALSE, INFINITE, QS_ALLINPUT);
+        if (woke < WAIT_OBJECT_0 + n) {
+            open.erase(open.begin() + (woke - WAIT_OBJECT_0));
+        } else if (woke == WAIT_OBJECT_0 + n && !quit) {
+            quit = !DispatchPending(w, quitCode);
+        } else {
+            for (HANDLE handle : open) WaitForSingleObject(handle, INFINITE);
+            open.clear();
+        }
+    }
+    w.waits.pop_back();
+    --w.busy;
+    if (quit) PostQuitMessage(quitCode);
+    if (w.busy == 0 && w.heldClose) {
+        w.heldClose = false;
+        w.BeginUnload(w.heldReason);
+    }
+    return IsWindow(w.hwnd) != FALSE;
+}
+
+bool Window::Busy() const { return impl_->busy > 0; }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 // (UTF-16LE as hex; names up to and with their terminator), and answers each
 // recipient as netapi32-fixture.txt says: lines "NAME<TAB>CODE" with the name
 // in UTF-8, or "*<TAB>CODE" for every other name. The answer is 0 otherwise.
+// A third field "<TAB>MS" makes that answer come after MS milliseconds.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "DoubleFiles.h"
 
 namespace {
+
+SRWLOCK logGuard = SRWLOCK_INIT;   // sends come from several threads at once
 
 std::string Utf8(const wchar_t* text) {
     if (text == nullptr) return {};
@@ -24,8 +27,13 @@ std::string Name(const wchar_t* text) {
     return "\"" + doubles::Hex(text, (wcslen(text) + 1) * sizeof(wchar_t)) + "\"";
 }
 
-DWORD Answer(const std::string& name) {
-    DWORD others = 0;
+struct Reply {
+    DWORD code = 0;
+    DWORD delay = 0;
+};
+
+Reply Answer(const std::string& name) {
+    Reply others;
     std::string fixture = doubles::ReadFile(L"netapi32-fixture.txt");
     std::size_t start = 0;
     while (start < fixture.size()) {
@@ -36,9 +44,12 @@ DWORD Answer(const std::string& name) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) continue;
-        const DWORD code = std::strtoul(line.c_str() + tab + 1, nullptr, 10);
-        if (line.compare(0, tab, name) == 0) return code;
-        if (line.compare(0, tab, "*") == 0) others = code;
+        char* rest = nullptr;
+        Reply reply;
+        reply.code = std::strtoul(line.c_str() + tab + 1, &rest, 10);
+        if (*rest == '\t') reply.delay = std::strtoul(rest + 1, nullptr, 10);
+        if (line.compare(0, tab, name) == 0) return reply;
+        if (line.compare(0, tab, "*") == 0) others = reply;
     }
     return others;
 }
@@ -47,12 +58,16 @@ DWORD Answer(const std::string& name) {
 
 extern "C" DWORD WINAPI NetMessageBufferSend(LPCWSTR server, LPCWSTR to, LPCWSTR from,
                                              LPBYTE buffer, DWORD length) {
-    const DWORD answer = Answer(Utf8(to));
+    const Reply reply = Answer(Utf8(to));
+    if (reply.delay != 0) Sleep(reply.delay);
+    const DWORD answer = reply.code;
+    AcquireSRWLockExclusive(&logGuard);
     doubles::Log(L"netapi32-log.txt",
                  "{\"server\":" + Name(server) + ",\"to\":" + Name(to) + ",\"from\":" +
                      Name(from) + ",\"bytes\":\"" + doubles::Hex(buffer, length) +
                      "\",\"length\":" + std::to_string(length) +
                      ",\"answer\":" + std::to_string(answer) + "}");
+    ReleaseSRWLockExclusive(&logGuard);
     return answer;
 }
 

@@ -1,0 +1,50 @@
+#include "messaging/SideBySide.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "messaging/Delivery.h"
+
+namespace {
+
+// What the workers share; it outlives them.
+struct Batch {
+    std::vector<std::u16string> names;
+    std::u16string from, text;
+    std::atomic<std::size_t> next{0};
+    std::vector<char> delivered;   // one per name, each written by one worker
+
+    void Work() {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= names.size()) return;
+            delivered[i] = DeliverMessage(names[i], from, text) ? 1 : 0;
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<bool> DeliverSideBySide(const std::vector<std::u16string>& names,
+                                    const std::u16string& from, const std::u16string& text,
+                                    const WaitForWorkers& wait) {
+    Batch batch;
+    batch.names = names;
+    batch.from = from;
+    batch.text = text;
+    batch.delivered.assign(names.size(), 0);
+    std::vector<platform::ThreadHandle> threads;
+    const std::size_t workers = std::min(names.size(), MostDeliveriesAtOnce);
+    for (std::size_t i = 0; i < workers; ++i) {
+        const platform::ThreadHandle thread = platform::StartThread([&batch] { batch.Work(); });
+        if (thread == 0) break;
+        threads.push_back(thread);
+    }
+    if (threads.empty()) {
+        batch.Work();
+    } else {
+        wait(threads);
+        for (platform::ThreadHandle thread : threads) platform::ReleaseThread(thread);
+    }
+    return std::vector<bool>(batch.delivered.begin(), batch.delivered.end());
+}

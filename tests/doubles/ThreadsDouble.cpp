@@ -1,0 +1,109 @@
+// The platform's threads on native threads, with counts for the tests.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "ThreadsDouble.h"
+
+namespace doubles {
+namespace {
+
+struct Worker {
+    std::thread thread;
+    bool ended = false;
+};
+
+std::mutex& Guard() {
+    static std::mutex guard;
+    return guard;
+}
+
+ThreadsSettings& Settings() {
+    static ThreadsSettings settings;
+    return settings;
+}
+
+std::map<platform::ThreadHandle, std::unique_ptr<Worker>>& Workers() {
+    static std::map<platform::ThreadHandle, std::unique_ptr<Worker>> workers;
+    return workers;
+}
+
+}  // namespace
+
+ThreadsSettings Threads() {
+    std::lock_guard<std::mutex> lock(Guard());
+    return Settings();
+}
+
+void SetStartsBeforeFailing(int starts) {
+    std::lock_guard<std::mutex> lock(Guard());
+    Settings().startsBeforeFailing = starts;
+}
+
+bool ThreadEnded(platform::ThreadHandle thread) {
+    std::lock_guard<std::mutex> lock(Guard());
+    auto found = Workers().find(thread);
+    return found == Workers().end() || found->second->ended;
+}
+
+void ResetThreads() {
+    std::map<platform::ThreadHandle, std::unique_ptr<Worker>> left;
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        left.swap(Workers());
+        Settings() = ThreadsSettings{};
+    }
+    for (auto& [handle, worker] : left) {
+        if (worker->thread.joinable()) worker->thread.join();
+    }
+    WhileWaiting() = nullptr;
+}
+
+std::function<void()>& WhileWaiting() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace doubles
+
+namespace platform {
+
+ThreadHandle StartThread(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(doubles::Guard());
+    auto& settings = doubles::Settings();
+    if (settings.startsBeforeFailing == 0) return 0;
+    if (settings.startsBeforeFailing > 0) --settings.startsBeforeFailing;
+    static ThreadHandle next = 0x7000;
+    const ThreadHandle handle = ++next;
+    auto worker = std::make_unique<doubles::Worker>();
+    doubles::Worker* self = worker.get();
+    ++settings.started;
+    settings.mostRunning = std::max(settings.mostRunning, ++settings.running);
+    worker->thread = std::thread([self, work = std::move(work)] {
+        work();
+        std::lock_guard<std::mutex> ended(doubles::Guard());
+        self->ended = true;
+        --doubles::Settings().running;
+    });
+    doubles::Workers()[handle] = std::move(worker);
+    return handle;
+}
+
+void WaitForThread(ThreadHandle thread) {
+    std::thread* joining = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(doubles::Guard());
+        auto found = doubles::Workers().find(thread);
+        if (found != doubles::Workers().end()) joining = &found->second->thread;
+    }
+    if (joining != nullptr && joining->joinable()) joining->join();
+}
+
+void ReleaseThread(ThreadHandle thread) {
+    WaitForThread(thread);
+    std::lock_guard<std::mutex> lock(doubles::Guard());
+    if (doubles::Workers().erase(thread) != 0) ++doubles::Settings().released;
+}
+
+}  // namespace platform

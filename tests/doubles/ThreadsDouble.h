@@ -1,0 +1,28 @@
+// Worker threads for the unit tests: real native threads behind the
+// platform's thread functions, safe to use from any thread.
+#pragma once
+
+#include <functional>
+
+#include "platform/Threads.h"
+
+namespace doubles {
+
+struct ThreadsSettings {
+    int startsBeforeFailing = -1;   // StartThread fails after this many; -1 never
+    int started = 0;
+    int running = 0;
+    int mostRunning = 0;            // threads running at once, at most
+    int released = 0;
+};
+// A copy, taken under the double's lock.
+ThreadsSettings Threads();
+void SetStartsBeforeFailing(int starts);
+bool ThreadEnded(platform::ThreadHandle thread);
+void ResetThreads();
+
+// Called again and again on the window's thread while the toolkit waits, so a
+// test can raise events and release held calls meanwhile.
+std::function<void()>& WhileWaiting();
+
+}  // namespace doubles
