@@ -3,7 +3,8 @@
 # complexity fit), then the refresh through the real exe under Wine next to
 # the fastest fill of the same list control; the send to 50 ticked computers
 # against the doubles and through the real exe under Wine, next to the
-# slowest single call.
+# slowest single call; and the refresh from a directory next to a bare
+# program's paged search of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,5 +17,7 @@ echo "== send to 50 ticked computers against the doubles"
 build/bench/bench/send_bench
 echo "== send to 50 ticked computers through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_send.py
+echo "== refresh from the directory (slapd on the loopback) through pellwyn.exe under Wine"
+/usr/bin/python3 bench/wine_directory.py
 echo "== WS-Discovery of 50 computers on a private namespace LAN, under Wine"
 /usr/bin/python3 bench/wine_discovery.py

@@ -3,8 +3,10 @@
 # virtual one and says how to look at it.
 #
 #   scripts/run.sh          the real program (under Wine the neighbourhood is empty)
-#   scripts/run.sh --demo   a simulation: a made-up neighbourhood, and messages
-#                           recorded to a file instead of sent
+#   scripts/run.sh --demo   a simulation: no browse list (as on current Windows),
+#                           the computers from a directory server of its own
+#                           on the loopback, and messages recorded to a file
+#                           instead of sent
 #   scripts/run.sh --discover
 #                           the real program, allowed to look for the computers
 #                           of a workgroup by WS-Discovery: it multicasts probes
@@ -57,11 +59,8 @@ if $demo; then
     rm -rf "$folder" && mkdir -p "$folder"
     cp "$exe" build/windows/tests/system/mpr.dll build/windows/tests/system/netapi32.dll \
         build/windows/tests/system/wtsapi32.dll "$folder/"
-    # The neighbourhood, in the 8-bit code page: TAB-separated records.
-    printf 'open\t0\n' > "$folder/mpr-fixture.txt"
-    for name in БУХГАЛТЕРИЯ СКЛАД ДИРЕКТОР RECEPTION SERVER-01 НЕДОСТУПЕН WIN10-КАССА WIN11-ЗАЛ; do
-        printf 'r\t2\t1\t2\t2\t\\N\t\\\\%s\t\\N\tMicrosoft Windows Network\n' "$name"
-    done | iconv -f UTF-8 -t CP1251 >> "$folder/mpr-fixture.txt"
+    # The browse list fails at once, as where no computer keeps one.
+    printf 'open\t1222\n' > "$folder/mpr-fixture.txt"
     # The two Windows 10 and 11 computers have no messenger: their active
     # sessions get the message through the terminal services.
     printf 'НЕДОСТУПЕН\t2273\nWIN10-КАССА\t2273\nWIN11-ЗАЛ\t2273\n' > "$folder/netapi32-fixture.txt"
@@ -69,13 +68,24 @@ if $demo; then
         > "$folder/wtsapi32-fixture.txt"
     printf 'server\tWIN11-ЗАЛ\nsession\tWIN11-ЗАЛ\t0\t4\nsession\tWIN11-ЗАЛ\t2\t0\n' \
         >> "$folder/wtsapi32-fixture.txt"
+    # The directory: computers of a domain, one of them a disabled account.
+    read -r slapd_pid slapd_port < <(/usr/bin/python3 tests/system/slapd.py "$PWD/$folder/slapd" \
+        БУХГАЛТЕРИЯ СКЛАД ДИРЕКТОР RECEPTION SERVER-01 НЕДОСТУПЕН WIN10-КАССА WIN11-ЗАЛ \
+        '!СПИСАН-01')
+    trap 'kill "$slapd_pid" 2>/dev/null; wine reg delete "HKCU\\Software\\pellwyn\\Directory" /f >/dev/null 2>&1' EXIT
+    wine reg add 'HKCU\Software\pellwyn\Directory' /v Server /t REG_SZ \
+        /d "127.0.0.1:$slapd_port" /f >/dev/null 2>&1
     export WINEDLLOVERRIDES="mpr,netapi32,wtsapi32=n,b"
     exe="$folder/pellwyn.exe"
-    echo "run: SIMULATION - no network is used."
-    echo "     neighbourhood: $folder/mpr-fixture.txt (НЕДОСТУПЕН always fails)"
+    echo "run: SIMULATION - nothing leaves this machine."
+    echo "     directory: slapd (PID $slapd_pid) at ldap://127.0.0.1:$slapd_port/, data in $folder/slapd/data.ldif"
+    echo "     (СПИСАН-01 is disabled and not listed; НЕДОСТУПЕН always fails)"
     echo "     messages are recorded, not sent, in: $folder/netapi32-log.txt"
     echo "     WIN10-КАССА and WIN11-ЗАЛ have no messenger; their sessions' messages"
     echo "     are recorded in: $folder/wtsapi32-log.txt"
+    echo "run: starting $exe (DISPLAY=$DISPLAY)"
+    wine "$exe"
+    exit
 fi
 
 echo "run: starting $exe (DISPLAY=$DISPLAY)"

@@ -1,13 +1,18 @@
 #include "network/ComputerList.h"
 
 #include "app/Form1.h"
+#include "network/DirectoryComputers.h"
 #include "network/Discovery.h"
 #include "network/NetworkEnumeration.h"
 
 void RefreshNetwork(Form1& form) {
     StopDiscovery(form);
     form.window.SetPointer(ui::Pointer::Hourglass);
-    EnumerateNetwork(form.network);
+    bool listed = EnumerateNetworkAnew(form.network);
+    if (!listed) {
+        listed = ListDirectoryComputers(form.network,
+                                        u"Software\\" + ui::ExeBaseName() + u"\\Directory");
+    }
     FillComputerList(form);
     if (!ListsAnyComputer(form)) StartDiscovery(form);
     form.window.SetPointer(ui::Pointer::Default);

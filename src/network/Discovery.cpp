@@ -136,9 +136,9 @@ void RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& fo
 }
 
 bool DiscoveryAllowed() {
-    const std::string path = platform::ToAnsi(u"Software\\" + ui::ExeBaseName() + u"\\Discovery");
+    const std::u16string path = u"Software\\" + ui::ExeBaseName() + u"\\Discovery";
     platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(platform::HkeyCurrentUser, path.c_str(), 0, platform::KeyRead,
+    if (platform::RegOpenKeyExW(platform::HkeyCurrentUser, path.c_str(), 0, platform::KeyRead,
                                 &key) != 0) {
         return true;
     }
@@ -146,7 +146,7 @@ bool DiscoveryAllowed() {
     std::uint32_t type = 0;
     std::uint32_t size = sizeof data;
     const bool read =
-        platform::RegQueryValueExA(key, "WSDiscovery", nullptr, &type, data, &size) == 0;
+        platform::RegQueryValueExW(key, u"WSDiscovery", nullptr, &type, data, &size) == 0;
     platform::RegCloseKey(key);
     std::uint32_t value = 1;
     std::memcpy(&value, data, sizeof value);

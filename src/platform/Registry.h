@@ -33,9 +33,13 @@ std::int32_t RegSetValueExA(RegKey key, const char* name, std::uint32_t reserved
                             std::uint32_t type, const std::uint8_t* data, std::uint32_t size);
 std::int32_t RegCloseKey(RegKey key);
 
-// Opens an existing key only.
 constexpr std::uint32_t KeyRead = 0x20019;
-std::int32_t RegOpenKeyExA(RegKey root, const char* path, std::uint32_t options,
+constexpr std::uint32_t RegSz = 1;
+
+// UTF-16 forms for text values. RegOpenKeyExW does not create the key.
+std::int32_t RegOpenKeyExW(RegKey root, const char16_t* path, std::uint32_t options,
                            std::uint32_t access, RegKey* key);
+std::int32_t RegQueryValueExW(RegKey key, const char16_t* name, std::uint32_t* reserved,
+                              std::uint32_t* type, std::uint8_t* data, std::uint32_t* size);
 
 }  // namespace platform

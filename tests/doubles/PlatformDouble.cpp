@@ -390,16 +390,34 @@ std::int32_t RegCloseKey(RegKey) {
     return 0;
 }
 
-std::int32_t RegOpenKeyExA(RegKey root, const char* path, std::uint32_t options,
+std::int32_t RegOpenKeyExW(RegKey root, const char16_t* path, std::uint32_t options,
                            std::uint32_t access, RegKey* key) {
-    Note("RegOpenKeyExA(" + std::to_string(root) + "," + path + ",options=" +
+    const std::string name = doubles::Utf8(path);
+    Note("RegOpenKeyExW(" + std::to_string(root) + "," + name + ",options=" +
          std::to_string(options) + ",access=" + std::to_string(access) + ")");
     auto& registry = doubles::Registry();
     if (registry.openFails) return 5;
-    if (registry.keys.count(path) == 0) return 2;
-    OpenKeys().push_back(path);
+    if (registry.keys.count(name) == 0) return 2;
+    OpenKeys().push_back(name);
     *key = OpenKeys().size();
     ++registry.open;
+    return 0;
+}
+
+std::int32_t RegQueryValueExW(RegKey key, const char16_t* name, std::uint32_t*,
+                              std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
+    const std::string valueName = doubles::Utf8(name);
+    Note("RegQueryValueExW(" + valueName + ",size=" + std::to_string(*size) + ")");
+    auto& values = doubles::Registry().keys[OpenKeys().at(key - 1)];
+    auto found = values.find(valueName);
+    if (found == values.end()) return 2;
+    const auto& value = found->second;
+    const std::uint32_t room = *size;
+    *size = static_cast<std::uint32_t>(value.data.size());
+    *type = value.type;
+    if (data == nullptr) return 0;
+    if (value.data.size() > room) return 234;
+    std::copy(value.data.begin(), value.data.end(), data);
     return 0;
 }
 

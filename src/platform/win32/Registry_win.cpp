@@ -42,12 +42,26 @@ std::int32_t RegSetValueExA(RegKey key, const char* name, std::uint32_t reserved
 
 std::int32_t RegCloseKey(RegKey key) { return ::RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
-std::int32_t RegOpenKeyExA(RegKey root, const char* path, std::uint32_t options,
+std::int32_t RegOpenKeyExW(RegKey root, const char16_t* path, std::uint32_t options,
                            std::uint32_t access, RegKey* key) {
     HKEY opened = nullptr;
-    const LONG result =
-        ::RegOpenKeyExA(reinterpret_cast<HKEY>(root), path, options, access, &opened);
+    const LONG result = ::RegOpenKeyExW(reinterpret_cast<HKEY>(root),
+                                        reinterpret_cast<const wchar_t*>(path), options, access,
+                                        &opened);
     *key = reinterpret_cast<RegKey>(opened);
+    return result;
+}
+
+std::int32_t RegQueryValueExW(RegKey key, const char16_t* name, std::uint32_t* reserved,
+                              std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
+    DWORD kind = *type;
+    DWORD bytes = *size;
+    const LONG result = ::RegQueryValueExW(reinterpret_cast<HKEY>(key),
+                                           reinterpret_cast<const wchar_t*>(name),
+                                           reinterpret_cast<LPDWORD>(reserved), &kind, data,
+                                           &bytes);
+    *type = kind;
+    *size = bytes;
     return result;
 }
 

@@ -5,6 +5,7 @@
 // in UTF-8, or "*<TAB>CODE" for every other name. The answer is 0 otherwise.
 // A third field "<TAB>MS" makes that answer come after MS milliseconds.
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "DoubleFiles.h"
@@ -68,4 +69,27 @@ extern "C" DWORD WINAPI NetMessageBufferSend(LPCWSTR server, LPCWSTR to, LPCWSTR
                      ",\"answer\":" + std::to_string(answer) + "}");
     ReleaseSRWLockExclusive(&logGuard);
     return answer;
+}
+
+// This computer is in a workgroup; asking for a domain controller anyway is
+// recorded in netapi32-dc-log.txt, so a test can say it never happened.
+extern "C" DWORD WINAPI NetGetJoinInformation(LPCWSTR, LPWSTR* name, DWORD* status) {
+    static const wchar_t workgroup[] = L"WORKGROUP";
+    auto* copy = static_cast<LPWSTR>(HeapAlloc(GetProcessHeap(), 0, sizeof workgroup));
+    if (copy == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+    std::memcpy(copy, workgroup, sizeof workgroup);
+    *name = copy;
+    *status = 2;   // NetSetupWorkgroupName
+    return 0;
+}
+
+extern "C" DWORD WINAPI NetApiBufferFree(LPVOID buffer) {
+    if (buffer != nullptr) HeapFree(GetProcessHeap(), 0, buffer);
+    return 0;
+}
+
+extern "C" DWORD WINAPI DsGetDcNameW(LPCWSTR, LPCWSTR, GUID*, LPCWSTR, ULONG flags, void** info) {
+    doubles::Log(L"netapi32-dc-log.txt", "DsGetDcNameW flags=" + std::to_string(flags));
+    *info = nullptr;
+    return 1355;   // ERROR_NO_SUCH_DOMAIN
 }

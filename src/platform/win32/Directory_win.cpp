@@ -1,0 +1,286 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <dsgetdc.h>
+#include <lm.h>
+#include <rpc.h>
+#include <winldap.h>
+
+#include <cstring>
+#include <new>
+
+#include "platform/Directory.h"
+
+namespace platform {
+namespace {
+
+PWCHAR Text(const std::u16string& s) {
+    return reinterpret_cast<PWCHAR>(const_cast<char16_t*>(s.c_str()));
+}
+
+// A session; ld is null once a bind that never ended has taken it over.
+struct Session {
+    LDAP* ld;
+};
+
+LDAP* Handle(LdapSession s) { return reinterpret_cast<Session*>(s)->ld; }
+
+// A Negotiate bind on a thread of its own, so that the caller can stop
+// waiting: a synchronous bind has no time-out.
+struct BindJob {
+    LDAP* ld;
+    bool wine;
+    ULONG result;
+    volatile LONG state;   // Running, Done, or Abandoned by the caller
+};
+constexpr LONG Running = 0, Done = 1, Abandoned = 2;
+
+l_timeval Timeval(std::uint32_t ms) {
+    l_timeval t{};
+    t.tv_sec = static_cast<LONG>(ms / 1000);
+    t.tv_usec = static_cast<LONG>((ms % 1000) * 1000);
+    // A zero time-out means "none" to the LDAP client.
+    if (t.tv_sec == 0 && t.tv_usec == 0) t.tv_usec = 1000;
+    return t;
+}
+
+// Wine's own DLLs carry this text right behind their DOS header.
+bool IsWineBuiltin(const wchar_t* dll) {
+    const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(dll));
+    static const char mark[] = "Wine builtin DLL";
+    return base != nullptr && std::memcmp(base + 0x40, mark, sizeof mark - 1) == 0;
+}
+
+void AppendValues(LDAP* ld, LDAPMessage* entry, const wchar_t* attribute,
+                  std::vector<std::u16string>& out) {
+    PWCHAR* values = ldap_get_valuesW(ld, entry, const_cast<PWCHAR>(attribute));
+    if (values == nullptr) return;
+    for (PWCHAR* v = values; *v != nullptr; ++v) {
+        out.emplace_back(reinterpret_cast<const char16_t*>(*v));
+    }
+    ldap_value_freeW(values);
+}
+
+bool WinsockReady() {
+    static const bool ready = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return ready;
+}
+
+Reach ProbeAddress(const ADDRINFOW* address, std::uint32_t timeoutMs) {
+    SOCKET s = socket(address->ai_family, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return Reach::Unknown;
+    Reach reach = Reach::Unknown;
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) == 0) {
+        const int started = connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen));
+        if (started == 0) {
+            reach = Reach::Open;
+        } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+            fd_set writable, failed;
+            FD_ZERO(&writable);
+            FD_ZERO(&failed);
+            FD_SET(s, &writable);
+            FD_SET(s, &failed);
+            timeval t{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
+            const int ready = select(0, nullptr, &writable, &failed, &t);
+            if (ready == 0) {
+                reach = Reach::Silent;
+            } else if (ready > 0) {
+                int error = 0;
+                int length = sizeof error;
+                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+                reach = error == 0 && FD_ISSET(s, &writable) ? Reach::Open : Reach::Refused;
+            }
+        } else {
+            reach = Reach::Refused;
+        }
+    }
+    closesocket(s);
+    return reach;
+}
+
+DWORD WINAPI RunBind(void* parameter) {
+    auto* job = static_cast<BindJob*>(parameter);
+    if (job->wine) {
+        // Wine 8's client crashes on Negotiate without credentials; an
+        // identity with no user, domain or password does not.
+        SEC_WINNT_AUTH_IDENTITY_W nobody{};
+        nobody.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
+        job->result = ldap_bind_sW(job->ld, nullptr, reinterpret_cast<PWCHAR>(&nobody),
+                                   LDAP_AUTH_NEGOTIATE);
+    } else {
+        job->result = ldap_bind_sW(job->ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+    }
+    if (InterlockedCompareExchange(&job->state, Done, Running) == Abandoned) {
+        ldap_unbind(job->ld);
+        delete job;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool JoinedToDomain() {
+    LPWSTR name = nullptr;
+    NETSETUP_JOIN_STATUS status = NetSetupUnknownStatus;
+    const NET_API_STATUS result = NetGetJoinInformation(nullptr, &name, &status);
+    if (name != nullptr) NetApiBufferFree(name);
+    return result == NERR_Success && status == NetSetupDomainName;
+}
+
+std::u16string DomainControllerName() {
+    PDOMAIN_CONTROLLER_INFOW info = nullptr;
+    std::u16string name;
+    if (DsGetDcNameW(nullptr, nullptr, nullptr, nullptr,
+                     DS_DIRECTORY_SERVICE_REQUIRED | DS_RETURN_DNS_NAME, &info) == ERROR_SUCCESS &&
+        info != nullptr && info->DomainControllerName != nullptr) {
+        const wchar_t* dc = info->DomainControllerName;
+        while (*dc == L'\\') ++dc;
+        name = reinterpret_cast<const char16_t*>(dc);
+    }
+    if (info != nullptr) NetApiBufferFree(info);
+    return name;
+}
+
+Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t timeoutMs) {
+    if (!WinsockReady()) return Reach::Unknown;
+    wchar_t service[8];
+    wsprintfW(service, L"%u", static_cast<unsigned>(port));
+    ADDRINFOW hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    ADDRINFOW* found = nullptr;
+    if (GetAddrInfoW(reinterpret_cast<const wchar_t*>(host.c_str()), service, &hints, &found) != 0) {
+        return Reach::Unknown;
+    }
+    Reach reach = Reach::Unknown;
+    const DWORD start = GetTickCount();
+    for (const ADDRINFOW* a = found; a != nullptr; a = a->ai_next) {
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs) break;
+        reach = ProbeAddress(a, timeoutMs - spent);
+        if (reach == Reach::Open) break;
+    }
+    FreeAddrInfoW(found);
+    return reach;
+}
+
+LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
+    LDAP* ld = ldap_initW(Text(host), port);
+    if (ld == nullptr) return 0;
+    ULONG version = LDAP_VERSION3;
+    ldap_set_optionW(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap_set_optionW(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    auto* session = new (std::nothrow) Session{ld};
+    if (session == nullptr) ldap_unbind(ld);
+    return reinterpret_cast<LdapSession>(session);
+}
+
+std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
+    auto* s = reinterpret_cast<Session*>(session);
+    if (s->ld == nullptr) return LdapServerDown;
+    auto* job = new (std::nothrow) BindJob{s->ld, IsWineBuiltin(L"wldap32.dll"), LdapTimeout,
+                                           Running};
+    if (job == nullptr) return LdapLocalError;
+    HANDLE thread = CreateThread(nullptr, 0, RunBind, job, 0, nullptr);
+    if (thread == nullptr) {
+        delete job;
+        return LdapLocalError;
+    }
+    WaitForSingleObject(thread, timeoutMs);
+    CloseHandle(thread);
+    if (InterlockedCompareExchange(&job->state, Abandoned, Running) == Running) {
+        // The thread unbinds the session when its bind ends, if ever.
+        s->ld = nullptr;
+        return LdapTimeout;
+    }
+    const ULONG result = job->result;
+    delete job;
+    return result;
+}
+
+
+std::uint32_t LdapBindAnonymous(LdapSession session, std::uint32_t timeoutMs) {
+    LDAP* ld = Handle(session);
+    if (ld == nullptr) return LdapServerDown;
+    const ULONG id = ldap_simple_bindW(ld, nullptr, nullptr);
+    if (id == static_cast<ULONG>(-1)) return LdapGetLastError();
+    l_timeval t = Timeval(timeoutMs);
+    LDAPMessage* answer = nullptr;
+    const ULONG got = ldap_result(ld, id, LDAP_MSG_ALL, &t, &answer);
+    if (got == 0 || got == static_cast<ULONG>(-1)) {
+        if (answer != nullptr) ldap_msgfree(answer);
+        ldap_abandon(ld, id);
+        return got == 0 ? LdapTimeout : LdapServerDown;
+    }
+    return ldap_result2error(ld, answer, TRUE);
+}
+
+std::uint32_t LdapReadRootDse(LdapSession session, std::uint32_t timeoutMs, RootDse& out) {
+    LDAP* ld = Handle(session);
+    wchar_t defaultNc[] = L"defaultNamingContext";
+    wchar_t contexts[] = L"namingContexts";
+    PWCHAR attributes[] = {defaultNc, contexts, nullptr};
+    wchar_t empty[] = L"";
+    wchar_t any[] = L"(objectClass=*)";
+    l_timeval t = Timeval(timeoutMs);
+    LDAPMessage* answer = nullptr;
+    const ULONG result = ldap_search_ext_sW(ld, empty, LDAP_SCOPE_BASE, any, attributes, 0,
+                                            nullptr, nullptr, &t, 0, &answer);
+    if (result == LDAP_SUCCESS) {
+        if (LDAPMessage* entry = ldap_first_entry(ld, answer)) {
+            AppendValues(ld, entry, defaultNc, out.defaultNamingContext);
+            AppendValues(ld, entry, contexts, out.namingContexts);
+        }
+    }
+    if (answer != nullptr) ldap_msgfree(answer);
+    return result;
+}
+
+LdapSearch LdapSearchInitPage(LdapSession session, const std::u16string& base,
+                              const std::u16string& filter, const std::u16string& attribute) {
+    PWCHAR attributes[] = {Text(attribute), nullptr};
+    PLDAPSearch search = ldap_search_init_pageW(Handle(session), Text(base), LDAP_SCOPE_SUBTREE,
+                                                Text(filter), attributes, 0, nullptr, nullptr,
+                                                0, 0, nullptr);
+    return reinterpret_cast<LdapSearch>(search);
+}
+
+std::uint32_t LdapGetNextPage(LdapSession session, LdapSearch search, const std::u16string& attribute,
+                              std::uint32_t pageSize, std::uint32_t timeoutMs,
+                              std::vector<std::u16string>& values) {
+    LDAP* ld = Handle(session);
+    l_timeval t = Timeval(timeoutMs);
+    ULONG total = 0;
+    LDAPMessage* answer = nullptr;
+    const ULONG result = ldap_get_next_page_s(ld, reinterpret_cast<PLDAPSearch>(search), &t,
+                                              pageSize, &total, &answer);
+    if (result == LDAP_SUCCESS && answer != nullptr) {
+        for (LDAPMessage* e = ldap_first_entry(ld, answer); e != nullptr; e = ldap_next_entry(ld, e)) {
+            PWCHAR* name = ldap_get_valuesW(ld, e, Text(attribute));
+            if (name == nullptr) continue;
+            if (*name != nullptr) values.emplace_back(reinterpret_cast<const char16_t*>(*name));
+            ldap_value_freeW(name);
+        }
+    }
+    if (answer != nullptr) ldap_msgfree(answer);
+    return result;
+}
+
+void LdapSearchAbandonPage(LdapSession session, LdapSearch search) {
+    ldap_search_abandon_page(Handle(session), reinterpret_cast<PLDAPSearch>(search));
+}
+
+void LdapClose(LdapSession session) {
+    auto* s = reinterpret_cast<Session*>(session);
+    if (s->ld != nullptr) ldap_unbind(s->ld);
+    delete s;
+}
+
+std::uint32_t TickCount() { return GetTickCount(); }
+
+}  // namespace platform

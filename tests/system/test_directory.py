@@ -1,0 +1,178 @@
+"""The computer list filled from the directory (a real slapd on the loopback)
+when the browse list has nothing."""
+import shutil
+import socket
+import threading
+import time
+
+import pytest
+
+from conftest import WORK, neighbourhood, wait_for
+from slapd import SUFFIX, Slapd, computer_names, free_port, ldif
+
+ENABLED = computer_names(3000, cyrillic=40)
+DISABLED = ['ВЫКЛЮЧЕН', 'OFFLINE-01', 'OFFLINE-02']
+PEOPLE = ['Иван Петров', 'HOST99999']
+BRANCH = [n for i, n in enumerate(ENABLED) if i % 5 == 4]
+
+
+@pytest.fixture(scope='module')
+def directory():
+    folder = WORK / 'slapd' / 'main'
+    shutil.rmtree(folder, ignore_errors=True)
+    with Slapd(folder).write(ldif(ENABLED, DISABLED, PEOPLE)).start() as server:
+        yield server
+
+
+def set_directory(desktop, name, server=None, base=None):
+    desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
+    for value, text in (('Server', server), ('Base', base)):
+        if text is not None:
+            desktop.reg('add', rf'HKCU\Software\{name}\Directory', '/v', value, '/t', 'REG_SZ',
+                        '/d', text, '/f', check=True)
+
+
+def press_refresh(app, desktop):
+    """Clicks «Обновить сеть»; the pointer leaves first, so Wine never takes two
+    clicks at one spot for a double click."""
+    desktop.xdotool('mousemove', 5, 5)
+    time.sleep(0.6)
+    app.click_control(text='Обновить сеть')
+
+
+def dc_queries(app):
+    path = app.folder / 'netapi32-dc-log.txt'
+    return path.read_text().splitlines() if path.exists() else []
+
+
+class SilentListener:
+    """Accepts connections on the loopback and never says a word."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.bind(('127.0.0.1', 0))
+        self.sock.listen(16)
+        self.port = self.sock.getsockname()[1]
+        self.accepted = []
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.accepted.append(conn)
+
+    def close(self):
+        self.sock.close()
+        for c in self.accepted:
+            c.close()
+
+
+def test_an_empty_browse_list_lists_every_enabled_computer_of_the_directory(launch, desktop,
+                                                                            directory):
+    set_directory(desktop, 'dirall', server=f'127.0.0.1:{directory.port}')
+    app = launch(name='dirall', fresh=False, network=neighbourhood(open_result=1222))
+    items = wait_for(app.items, what='the list')
+    assert sorted(items) == sorted(ENABLED)
+    assert dc_queries(app) == []
+    # The refresh asks again and lists the same.
+    before = directory.connections()
+    press_refresh(app, desktop)
+    wait_for(lambda: directory.connections() > before, what='a new connection')
+    assert wait_for(lambda: sorted(app.items()) == sorted(ENABLED), what='the list again')
+
+
+def test_the_base_setting_limits_the_search(launch, desktop, directory):
+    set_directory(desktop, 'dirbase', server=f'127.0.0.1:{directory.port}',
+                  base=f'ou=Branch,{SUFFIX}')
+    app = launch(name='dirbase', fresh=False, network=neighbourhood())
+    assert sorted(wait_for(app.items, what='the list')) == sorted(BRANCH)
+
+
+def test_without_a_default_naming_context_the_first_naming_context_is_the_base(launch, desktop):
+    folder = WORK / 'slapd' / 'plain'
+    shutil.rmtree(folder, ignore_errors=True)
+    with Slapd(folder, root_dse=False).write(ldif(['PLAIN-1', 'ПРОСТОЙ-2'], ['PLAIN-OFF'])).start() \
+            as server:
+        set_directory(desktop, 'dirplain', server=f'127.0.0.1:{server.port}')
+        app = launch(name='dirplain', fresh=False, network=neighbourhood())
+        assert sorted(wait_for(app.items, what='the list')) == ['PLAIN-1', 'ПРОСТОЙ-2']
+
+
+def test_a_browse_list_with_computers_wins_and_the_directory_is_not_contacted(
+        launch, desktop, directory):
+    set_directory(desktop, 'dirwins', server=f'127.0.0.1:{directory.port}')
+    before = directory.connections()
+    app = launch(name='dirwins', fresh=False,
+                 network=neighbourhood([(None, r'\\ALPHA', None, None), (None, r'\\МИР', None, None)]))
+    assert sorted(wait_for(app.items, what='the list')) == ['ALPHA', 'МИР']
+    press_refresh(app, desktop)
+    wait_for(lambda: app.mpr_log().count('close') == 2, what='the second enumeration')
+    assert directory.connections() == before
+
+
+def test_a_workgroup_computer_without_the_setting_asks_no_directory(launch, desktop):
+    app = launch(network=neighbourhood(open_result=1222))
+    press_refresh(app, desktop)
+    wait_for(lambda: app.mpr_log().count('open scope=5 type=0 usage=2 start=zero result=1222') == 2,
+             what='the second enumeration')
+    assert app.items() == []
+    assert dc_queries(app) == []
+
+
+def test_a_stopped_server_lists_nothing_new(launch, desktop):
+    folder = WORK / 'slapd' / 'stopped'
+    shutil.rmtree(folder, ignore_errors=True)
+    server = Slapd(folder).write(ldif(['SOON-GONE'])).start()
+    set_directory(desktop, 'dirstop', server=f'127.0.0.1:{server.port}')
+    app = launch(name='dirstop', fresh=False, network=neighbourhood())
+    assert wait_for(app.items, what='the list') == ['SOON-GONE']
+    server.stop()
+    # The browse list keeps its last good table when it fails at once; the
+    # directory that now fails leaves it so.
+    app.forget_mpr_log()
+    press_refresh(app, desktop)
+    wait_for(lambda: 'close' in app.mpr_log(), what='the enumeration')
+    wait_for(lambda: app.focused()['class'] == 'Edit', what='the refresh to end')
+    assert app.items() == ['SOON-GONE']
+    # A copy started while the server is down lists nothing.
+    again = launch(name='dirstop', fresh=False, network=neighbourhood())
+    assert again.items() == []
+
+
+def test_a_server_that_never_answers_holds_the_program_for_a_bounded_time(launch, desktop):
+    listener = SilentListener()
+    try:
+        set_directory(desktop, 'dirmute', server=f'127.0.0.1:{listener.port}')
+        started = time.monotonic()
+        app = launch(name='dirmute', fresh=False, network=neighbourhood())
+        assert time.monotonic() - started < 12
+        assert listener.accepted, 'the program never connected'
+        assert app.items() == []
+        # The window answers: typing reaches the text box.
+        app.click_control(cls='Edit')
+        desktop.type('ok')
+        assert wait_for(lambda: app.control(cls='Edit')['text'] == 'ok', what='the typed text')
+        # So does a refresh, within its bound.
+        pressed = time.monotonic()
+        press_refresh(app, desktop)
+        wait_for(lambda: len(listener.accepted) >= 2, what='the second connection')
+        wait_for(lambda: app.focused()['class'] == 'Edit', timeout=10, what='the refresh to end')
+        assert time.monotonic() - pressed < 8
+        assert app.items() == []
+    finally:
+        listener.close()
+
+
+def test_a_port_nobody_listens_on_is_given_up_at_once(launch, desktop):
+    set_directory(desktop, 'dirnone', server=f'127.0.0.1:{free_port()}')
+    app = launch(name='dirnone', fresh=False, network=neighbourhood(open_result=1222))
+    assert app.items() == []
+    pressed = time.monotonic()
+    press_refresh(app, desktop)
+    wait_for(lambda: app.mpr_log().count('close') + app.mpr_log().count(
+        'open scope=5 type=0 usage=2 start=zero result=1222') == 2, what='the refresh')
+    assert time.monotonic() - pressed < 3
