@@ -41,6 +41,11 @@ void __throw_underflow_error(const char*) { Fail(); }
 
 }  // namespace std
 
+// A call of a pure virtual function or a deleted one, which the compiler
+// routes here; the library's versions go through std::terminate.
+extern "C" void __cxa_pure_virtual() { Fail(); }
+extern "C" void __cxa_deleted_virtual() { Fail(); }
+
 // Should anything bring the exception runtime back, its terminate handler is
 // this quiet one rather than the verbose one with the demangler.
 namespace __cxxabiv1 {
@@ -54,10 +59,18 @@ void* operator new(std::size_t size) {
     return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size != 0 ? size : 1);
+}
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 // Thread-safe initialisation of function-local statics. The library's version
 // throws on recursive initialisation; here each guard holds a one-time
