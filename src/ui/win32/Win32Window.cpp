@@ -249,8 +249,11 @@ void Window::Run() {
 }
 
 // The first display raises Resize, as every later change of size or state does.
+// It raises it once before the window appears as well, so the controls move to
+// their places while nothing of them is drawn yet.
 void Window::Show() {
     Impl& w = *impl_;
+    if (!w.displayed && !IsWindowVisible(w.hwnd) && Resize) Resize();
     const int before = w.sizeMessages;
     ShowWindow(w.hwnd, SW_SHOW);
     SetForegroundWindow(w.hwnd);
