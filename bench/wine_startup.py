@@ -51,7 +51,8 @@ def main():
     print(f'{"pellwyn.exe":>16} {pellwyn:>10.1f} {RUNS:>5}')
     print(f'{"bare_window.exe":>16} {floor:>10.1f} {RUNS:>5}')
     print(f'{"ratio":>16} {pellwyn / floor:>10.2f}')
-    print('runs, ms:', {k: [round(v) for v in t] for k, t in times.items()}, file=sys.stderr)
+    for name, runs in times.items():
+        print(f'{name:>16} runs, ms: {" ".join(f"{v:.0f}" for v in runs)}')
     return 0
 
 
