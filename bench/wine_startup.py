@@ -33,6 +33,9 @@ def main():
         shutil.copy(source, folder / name)
     times = {name: [] for name in programs}
     with open_desktop(WORK) as desktop:
+        # The pointer waits off the Wine desktop, where neither window appears
+        # under it and none of their controls light up for it.
+        desktop.xdotool('mousemove', 1023, 0)
         for run in range(RUNS + 1):
             order = list(programs) if run % 2 == 0 else list(reversed(programs))
             for name in order:
