@@ -6,8 +6,9 @@
 # TARGET's library search path, so the plain "<dll>" in target_link_libraries
 # (or the compiler's default libraries) resolves to it. mingw-w64's
 # __delayLoadHelper2 does the loading.
-find_program(PELLWYN_DLLTOOL NAMES ${CMAKE_CXX_COMPILER_TARGET}-dlltool i686-w64-mingw32-dlltool REQUIRED)
-find_program(PELLWYN_NM NAMES i686-w64-mingw32-nm REQUIRED)
+if(NOT CMAKE_DLLTOOL OR NOT CMAKE_NM)
+  message(FATAL_ERROR "delay-loading needs the toolchain's dlltool and nm")
+endif()
 
 function(pellwyn_delay_load target)
   set(folder ${CMAKE_BINARY_DIR}/delayload)
@@ -18,9 +19,9 @@ function(pellwyn_delay_load target)
     set(lib ${folder}/lib${dll}.a)
     add_custom_command(
       OUTPUT ${lib}
-      COMMAND ${CMAKE_COMMAND} -DNM=${PELLWYN_NM} -DIMPORT=${import_${dll}} -DDLL=${dll}
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DIMPORT=${import_${dll}} -DDLL=${dll}
               -DDEF=${def} -P ${PROJECT_SOURCE_DIR}/cmake/DelayLoadDef.cmake
-      COMMAND ${PELLWYN_DLLTOOL} --input-def ${def} --output-delaylib ${lib} --kill-at
+      COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --output-delaylib ${lib} --kill-at
       DEPENDS ${import_${dll}} ${PROJECT_SOURCE_DIR}/cmake/DelayLoadDef.cmake
       COMMENT "Delay-import library for ${dll}.dll"
       VERBATIM)
