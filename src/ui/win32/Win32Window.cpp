@@ -278,7 +278,8 @@ RECT Frame(HWND hwnd) {
 void Place(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
     const RECT r = Frame(hwnd);
     const bool moves = (flags & SWP_NOMOVE) == 0 && (x != r.left || y != r.top);
-    const bool sizes = (flags & SWP_NOSIZE) == 0 && (cx != r.right - r.left || cy != r.bottom - r.top);
+    const bool sizes =
+        (flags & SWP_NOSIZE) == 0 && (cx != r.right - r.left || cy != r.bottom - r.top);
     if (!moves && !sizes) return;
     SetWindowPos(hwnd, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
 }
