@@ -40,7 +40,7 @@ public:
         : times_(times),
           stop_(stop),
           found_(found),
-          running_(std::make_shared<std::atomic<int>>(0)) {}
+          running_(new std::atomic<int>(0)) {}
 
     void Add(const ProbeMatch& match) { waiting_.push_back(match); }
 
@@ -179,7 +179,7 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
 void StartDiscovery(Form1& form) {
     StopDiscovery(form);
     if (!DiscoveryAllowed()) return;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> stop(new std::atomic<bool>(false));
     form.discovery.stop = stop;
     const std::uint32_t generation = form.discovery.generation;
     const ui::NativeHandle window = form.window.Handle();

@@ -62,7 +62,8 @@ float ControlGet(HWND control, Edge edge) {
 }
 
 void ControlSet(HWND control, Edge edge, float twips) {
-    RECT r = InParent(control);
+    const RECT was = InParent(control);
+    RECT r = was;
     const int pixels = ToPixels(twips);
     int width = r.right - r.left;
     int height = r.bottom - r.top;
@@ -71,6 +72,10 @@ void ControlSet(HWND control, Edge edge, float twips) {
     case Edge::Top: r.top = pixels; break;
     case Edge::Width: width = std::max(0, pixels); break;
     case Edge::Height: height = std::max(0, pixels); break;
+    }
+    if (r.left == was.left && r.top == was.top && width == was.right - was.left &&
+        height == was.bottom - was.top) {
+        return;   // nothing moves, so nothing needs repainting
     }
     const UINT keep = edge == Edge::Left || edge == Edge::Top ? SWP_NOSIZE : SWP_NOMOVE;
     // The control paints itself at its new place; copying its old pixels there

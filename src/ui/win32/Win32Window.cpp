@@ -262,8 +262,11 @@ void Window::Run() {
 }
 
 // The first display raises Resize, as every later change of size or state does.
+// It raises it once before the window appears as well, so the controls move to
+// their places while nothing of them is drawn yet.
 void Window::Show() {
     Impl& w = *impl_;
+    if (!w.displayed && !IsWindowVisible(w.hwnd) && Resize) Resize();
     const int before = w.sizeMessages;
     ShowWindow(w.hwnd, SW_SHOW);
     SetForegroundWindow(w.hwnd);
@@ -283,7 +286,14 @@ RECT Frame(HWND hwnd) {
     return r;
 }
 
+// A move to where the window already is changes nothing and raises nothing,
+// so it is not made: each one costs the window manager a round trip.
 void Place(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
+    const RECT r = Frame(hwnd);
+    const bool moves = (flags & SWP_NOMOVE) == 0 && (x != r.left || y != r.top);
+    const bool sizes =
+        (flags & SWP_NOSIZE) == 0 && (cx != r.right - r.left || cy != r.bottom - r.top);
+    if (!moves && !sizes) return;
     SetWindowPos(hwnd, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

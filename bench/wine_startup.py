@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Size and start-up of pellwyn.exe next to a bare window with a notification
+icon built by the same preset (bench/win32/bare_window.cpp). Prints two tables.
+
+Start-up is from CreateProcess to the first window visible, painted and
+waiting for input (bench/win32/startup_timer.cpp), under Wine with its own
+network DLLs. The two programs take turns in one run, after one untimed start
+of each; each start ends with the close box's message, so pellwyn.exe starts
+with its saved position as it does on a user's computer."""
+import shutil
+import statistics
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / 'tests' / 'system'))
+from conftest import BUILD, EXE, open_desktop  # noqa: E402
+
+WORK = ROOT / 'build' / 'bench-startup'
+BARE = BUILD / 'bench' / 'win32' / 'bare_window.exe'
+TIMER = BUILD / 'bench' / 'win32' / 'startup_timer.exe'
+RUNS = 7
+SIZE_LIMIT = 65536
+TARGET = 1.2
+
+
+def main():
+    folder = WORK / 'programs'
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    programs = {'pellwyn.exe': EXE, 'bare_window.exe': BARE}
+    for name, source in programs.items():
+        shutil.copy(source, folder / name)
+    times = {name: [] for name in programs}
+    with open_desktop(WORK) as desktop:
+        # The pointer waits off the Wine desktop, where neither window appears
+        # under it and none of their controls light up for it.
+        desktop.xdotool('mousemove', 1023, 0)
+        for run in range(RUNS + 1):
+            order = list(programs) if run % 2 == 0 else list(reversed(programs))
+            for name in order:
+                ms = float(desktop.wine(TIMER, folder / name))
+                if run > 0:
+                    times[name].append(ms)
+
+    exe, bare = EXE.stat().st_size, BARE.stat().st_size
+    print(f'{"program":>16} {"bytes":>8}  limit {SIZE_LIMIT:,}')
+    print(f'{"pellwyn.exe":>16} {exe:>8}  {"ok" if exe <= SIZE_LIMIT else "OVER"}')
+    print(f'{"bare_window.exe":>16} {bare:>8}  ratio {exe / bare:.2f}')
+    print()
+    pellwyn = statistics.median(times['pellwyn.exe'])
+    floor = statistics.median(times['bare_window.exe'])
+    print(f'{"start-up":>16} {"median ms":>10} {"runs":>5}  target ratio <= {TARGET}')
+    print(f'{"pellwyn.exe":>16} {pellwyn:>10.1f} {RUNS:>5}')
+    print(f'{"bare_window.exe":>16} {floor:>10.1f} {RUNS:>5}')
+    print(f'{"ratio":>16} {pellwyn / floor:>10.2f}')
+    for name, runs in times.items():
+        print(f'{name:>16} runs, ms: {" ".join(f"{v:.0f}" for v in runs)}')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
