@@ -12,7 +12,10 @@ namespace {
 // Wine's own DLLs carry this text right after their DOS header. Wine's
 // netapi32 has no messenger: its NetMessageBufferSend ends the process.
 bool MessengerIsWineBuiltin() {
-    const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(L"netapi32.dll"));
+    // netapi32 is delay-loaded: before the first call it may not be there yet.
+    HMODULE module = GetModuleHandleW(L"netapi32.dll");
+    if (module == nullptr) module = LoadLibraryW(L"netapi32.dll");
+    const auto* base = reinterpret_cast<const char*>(module);
     static const char mark[] = "Wine builtin DLL";
     return base != nullptr &&
            std::memcmp(base + sizeof(IMAGE_DOS_HEADER), mark, sizeof mark - 1) == 0;
