@@ -31,6 +31,7 @@ def test_window_opens_centred_topmost_with_its_design(launch, desktop):
     assert edit['limit'] == 65000
     assert app.control(cls='ListBox')['visible']
     assert desktop.taskbar_button_visible(app.hwnd)
+    assert w['foreground']
     assert app.focused()['class'] == 'Edit'
 
 
