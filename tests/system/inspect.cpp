@@ -11,11 +11,13 @@
 //   inspect taskbar-created    broadcasts the shell's "TaskbarCreated"
 //   inspect menu               the pop-up menus on the screen
 //   inspect post HWND MSG WPARAM LPARAM    posts a message (to stand in for the shell)
+//   inspect memory PID         the process's private bytes and working set
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 #include <shellapi.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -347,6 +349,32 @@ int main(int argc, char** argv) {
                                          std::strtoul(argv[4], nullptr, 10),
                                          std::strtol(argv[5], nullptr, 10));
         std::printf("{\"posted\":%s}\n", Bool(posted != FALSE));
+        return 0;
+    }
+    if (command == "memory" && argc > 2) {
+        const DWORD pid = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        PROCESS_MEMORY_COUNTERS_EX counters{};
+        counters.cb = sizeof counters;
+        const BOOL got = process != nullptr &&
+                         GetProcessMemoryInfo(process,
+                                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                              sizeof counters);
+        // Wine reports the swap as PrivateUsage; the committed private pages
+        // of the address space are what Windows counts as private bytes.
+        unsigned long long committed = 0;
+        MEMORY_BASIC_INFORMATION region{};
+        for (const char* at = nullptr;
+             process != nullptr && VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;
+             at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+            if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+            if (region.RegionSize == 0) break;
+        }
+        if (process != nullptr) CloseHandle(process);
+        std::printf("{\"ok\":%s,\"private_usage\":%llu,\"private_committed\":%llu,"
+                    "\"working_set\":%llu}\n",
+                    Bool(got != FALSE), static_cast<unsigned long long>(counters.PrivateUsage),
+                    committed, static_cast<unsigned long long>(counters.WorkingSetSize));
         return 0;
     }
     std::fprintf(stderr, "usage: inspect window|msgbox|tray HWND ID|taskbar|screen|post ...\n");
