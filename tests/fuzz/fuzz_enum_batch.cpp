@@ -73,8 +73,10 @@ std::uint32_t WNetEnumResourceA(EnumHandle, std::uint32_t* count, void* buffer,
                                   : input->ConsumeIntegral<std::uint32_t>();
     const std::uint32_t room = *size;
     if (answer == 234) {
-        *size = input->ConsumeBool() ? input->ConsumeIntegralInRange<std::uint32_t>(0, 0x40000)
-                                     : input->ConsumeIntegral<std::uint32_t>();
+        // Now and then a size beyond all reason; mostly one a record could need.
+        *size = input->ConsumeIntegralInRange<int>(0, 15) == 0
+                    ? input->ConsumeIntegral<std::uint32_t>()
+                    : input->ConsumeIntegralInRange<std::uint32_t>(0, 0x20000);
         return answer;
     }
     char* bytes = static_cast<char*>(buffer);
