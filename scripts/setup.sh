@@ -2,13 +2,14 @@
 # Installs what building, running and testing Pellwyn need on Debian: the
 # 32-bit MinGW-w64 cross compiler, Wine with its 32-bit half, a virtual X
 # display, real input, screenshots, a Russian locale (Wine's ANSI code page
-# 1251), the native test tools and OpenLDAP's server and tools (the directory
-# the tests and the demo start on the loopback). Does nothing that is already done.
+# 1251), the native test tools, clang's sanitizers and libFuzzer, the network
+# namespace tools, and OpenLDAP's server and tools (the directory the tests and
+# the demo start on the loopback). Does nothing that is already done.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev g++-mingw-w64-i686 wine wine32:i386
           wine64 xvfb xdotool xclip imagemagick locales python3 python3-pytest python3-pil
-          libxml2-dev iproute2 slapd ldap-utils)
+          libxml2-dev iproute2 slapd ldap-utils clang libclang-rt-14-dev llvm util-linux)
 
 missing=()
 for p in "${packages[@]}"; do

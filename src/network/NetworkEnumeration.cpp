@@ -10,18 +10,29 @@ constexpr std::uint32_t BufferSize = 0x4000;
 constexpr std::uint32_t AsManyAsFit = 0xFFFFFFFF;
 constexpr std::size_t RecordStride = sizeof(NetResourceScratch);
 
-// Copies the records of one batch out of buffer, appending them to rows.
-void StoreBatch(NetworkRecords& records, std::vector<NetResourceEntry>& rows,
-                const char* buffer, std::uint32_t count) {
-    const char* end = buffer + BufferSize;
-    const std::size_t fit = BufferSize / RecordStride;
-    for (std::uint32_t i = 0; i < count && i < fit; ++i) {
-        std::memcpy(&records.Scratch, buffer + RecordStride * i, RecordStride);
-        StoreResource(records.Scratch, rows.emplace_back(), buffer, end);
-    }
-}
+constexpr std::uint32_t MoreData = 234;
+// A provider asking for more than this for one record is not believed.
+constexpr std::uint32_t LargestBuffer = 0x1000000;
 
 }  // namespace
+
+BatchStep ReadEnumBatch(std::uint32_t answer, const char* buffer, std::uint32_t bufferSize,
+                        std::uint32_t count, std::uint32_t neededSize,
+                        std::vector<NetResourceEntry>& rows, NetResourceScratch& scratch) {
+    if (answer == MoreData) {
+        return neededSize > bufferSize && neededSize <= LargestBuffer ? BatchStep::Grow
+                                                                      : BatchStep::End;
+    }
+    // A success without records would be asked again for ever.
+    if (answer != 0 || count == 0) return BatchStep::End;
+    const char* end = buffer + bufferSize;
+    const std::size_t fit = bufferSize / RecordStride;
+    for (std::uint32_t i = 0; i < count && i < fit; ++i) {
+        std::memcpy(&scratch, buffer + RecordStride * i, RecordStride);
+        StoreResource(scratch, rows.emplace_back(), buffer, end);
+    }
+    return BatchStep::Next;
+}
 
 void StoreResource(const NetResourceScratch& r, NetResourceEntry& row, const char* begin,
                    const char* end) {
@@ -54,21 +65,28 @@ void EnumerateNetwork(NetworkRecords& records) {
                                 &handle) != 0) {
         return;
     }
-    void* buffer = platform::GlobalAlloc(platform::Gptr, BufferSize);
-    if (buffer != nullptr) {
-        std::vector<NetResourceEntry> rows;
-        bool first = true;
-        for (;;) {
-            std::uint32_t count = AsManyAsFit;
-            std::uint32_t size = BufferSize;
-            if (platform::WNetEnumResourceA(handle, &count, buffer, &size) != 0) break;
-            StoreBatch(records, rows, static_cast<const char*>(buffer), count);
-            first = false;
+    std::uint32_t bufferSize = BufferSize;
+    void* buffer = platform::GlobalAlloc(platform::Gptr, bufferSize);
+    std::vector<NetResourceEntry> rows;
+    bool first = true;
+    while (buffer != nullptr) {
+        std::uint32_t count = AsManyAsFit;
+        std::uint32_t size = bufferSize;
+        const std::uint32_t answer = platform::WNetEnumResourceA(handle, &count, buffer, &size);
+        const BatchStep step = ReadEnumBatch(answer, static_cast<const char*>(buffer), bufferSize,
+                                             count, size, rows, records.Scratch);
+        if (step == BatchStep::End) break;
+        if (step == BatchStep::Grow) {
+            platform::GlobalFree(buffer);
+            bufferSize = size;
+            buffer = platform::GlobalAlloc(platform::Gptr, bufferSize);
+            continue;
         }
-        // The first answer decides whether there is a new table; a later batch
-        // that fails ends it with the rows gathered so far.
-        if (!first) records.NetResources = std::move(rows);
-        platform::GlobalFree(buffer);
+        first = false;
     }
+    // The first batch decides whether there is a new table; a later answer
+    // that fails ends it with the rows gathered so far.
+    if (!first) records.NetResources = std::move(rows);
+    if (buffer != nullptr) platform::GlobalFree(buffer);
     platform::WNetCloseEnum(handle);
 }

@@ -34,6 +34,17 @@ struct NetworkRecords {
 // context; keeps the previous table when the platform fails at once.
 void EnumerateNetwork(NetworkRecords& records);
 
+// What to do after one answer of the listing call.
+enum class BatchStep { Next, Grow, End };
+
+// Reads one answer of WNetEnumResourceA: answer is its result, buffer the
+// bufferSize bytes it was given, count the records it reported and neededSize
+// the size it reported. Appends the records of a successful batch to rows,
+// each copied through scratch. Grow: ask again with neededSize bytes.
+BatchStep ReadEnumBatch(std::uint32_t answer, const char* buffer, std::uint32_t bufferSize,
+                        std::uint32_t count, std::uint32_t neededSize,
+                        std::vector<NetResourceEntry>& rows, NetResourceScratch& scratch);
+
 void ClearNetResource(NetResourceScratch& scratch);
 // Copies a record whose texts lie in the enumeration buffer [begin, end) into row.
 void StoreResource(const NetResourceScratch& record, NetResourceEntry& row, const char* begin,

@@ -4,6 +4,7 @@
 
 #include "app/Form1.h"
 #include "platform/Text.h"
+#include "settings/PositionRecord.h"
 #include "ui/Layout.h"
 
 namespace {
@@ -62,11 +63,15 @@ void RegWriteDword(platform::RegKey root, const std::u16string& path, const std:
 
 void LoadPosition(Form1& form) {
     ui::Window& w = form.window;
-    const std::u16string& key = form.state.PositionKey;
-    w.SetWidth(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeWidth")));
-    w.SetHeight(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeHeight")));
-    w.SetLeft(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeLeft")));
-    w.SetTop(static_cast<float>(RegReadDword(platform::HkeyCurrentUser, key, u"MeTop")));
+    // A record left empty by a run that never closed, or damaged, keeps the
+    // centred design geometry; the next close writes a whole one.
+    const std::optional<StoredGeometry> stored =
+        ReadPositionRecord(platform::HkeyCurrentUser, form.state.PositionKey);
+    if (!stored) return;
+    w.SetWidth(static_cast<float>(stored->Width));
+    w.SetHeight(static_cast<float>(stored->Height));
+    w.SetLeft(static_cast<float>(stored->Left));
+    w.SetTop(static_cast<float>(stored->Top));
     // Saved on a monitor that has since gone: nobody could see it there.
     if (!ui::OnAnyMonitor(w.Left(), w.Top(), w.Width(), w.Height())) CentreWindow(w);
 }

@@ -49,11 +49,13 @@ void TrayRemove(Form1& form) {
 }
 
 // The shell refuses to add an icon it still holds, so a refused add asks
-// whether the icon is there all the same.
+// whether the icon is there all the same. A window hidden in the tray that
+// has lost its icon for good comes back, or nothing could show it again.
 void TrayRestore(Form1& form) {
     platform::NotifyIconDataA& data = form.tray.TrayData;
     form.tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0 ||
                           platform::Shell_NotifyIconA(platform::NimModify, data) != 0;
+    if (!form.tray.IconShown && !form.state.WindowShown) ShowFromTray(form);
 }
 
 void DecodeTrayNotification(Form1& form, int, int, float x, float y) {

@@ -71,6 +71,8 @@ struct NetworkSettings {
     std::vector<Resource> resources;
     // Batch n (from 0) answers this code instead of its records.
     std::map<int, std::uint32_t> failBatch;
+    // Batch n (from 0) answers success with a count of 0.
+    std::vector<int> emptyBatches;
     int batches = 0;            // listing calls made in this enumeration
     std::size_t handedOut = 0;  // records served in this enumeration
     int open = 0;               // enumerations open now

@@ -238,20 +238,31 @@ std::uint32_t WNetEnumResourceA(EnumHandle, std::uint32_t* count, void* buffer,
     if (auto fail = network.failBatch.find(batch); fail != network.failBatch.end()) {
         return fail->second;
     }
+    // A caller that asks on and on after the end gets nothing more.
+    if (network.batches > 100000) return NoMoreItems;
+    if (std::find(network.emptyBatches.begin(), network.emptyBatches.end(), batch) !=
+        network.emptyBatches.end()) {
+        *count = 0;
+        return 0;
+    }
     std::size_t& next = network.handedOut;
     if (next >= network.resources.size()) return NoMoreItems;
     std::size_t n = 0;
     std::size_t used = 0;
+    std::size_t need = 0;
     while (next + n < network.resources.size() && n < *count) {
         const doubles::Resource& r = network.resources[next + n];
-        const std::size_t need = sizeof(NetResourceA) + TextBytes(r.localName) +
-                                 TextBytes(r.remoteName) + TextBytes(r.comment) +
-                                 TextBytes(r.provider);
+        need = sizeof(NetResourceA) + TextBytes(r.localName) + TextBytes(r.remoteName) +
+               TextBytes(r.comment) + TextBytes(r.provider);
         if (used + need > *size) break;
         used += need;
         ++n;
     }
-    if (n == 0) return 234;   // ERROR_MORE_DATA
+    if (n == 0) {
+        // Not even the next record fits: the size it needs, as Windows reports it.
+        *size = static_cast<std::uint32_t>(need);
+        return 234;   // ERROR_MORE_DATA
+    }
     char* bytes = static_cast<char*>(buffer);
     char* text = bytes + *size;
     auto place = [&text](const std::optional<std::string>& value) -> const char* {

@@ -167,13 +167,16 @@ class Desktop:
         return any(b['for'] == hwnd and b['visible'] for b in buttons)
 
 
-def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None):
+def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None, empty_from=None):
     """The fixture of the mpr.dll double, as bytes in Windows-1251.
 
     records: (local, remote, comment, provider) with None for a null text;
-    generate: (count, prefix) for count computers; fail: (batch, code) pairs."""
+    generate: (count, prefix) for count computers; fail: (batch, code) pairs;
+    empty_from: the batch from which every answer is a success with no records."""
     lines = [f'open\t{open_result}']
     lines += [f'fail\t{batch}\t{code}' for batch, code in fail]
+    if empty_from is not None:
+        lines.append(f'empty\t{empty_from}')
     if most:
         lines.append(f'max\t{most}')
     for texts in records:

@@ -19,12 +19,14 @@
 //                              then prints what the object answers
 //   inspect acc-events PID SECONDS   prints the focus and state-change events of
 //                              the process as a screen reader hears them, one line each
+//   inspect memory PID         the process's private bytes and working set
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 #include <oleacc.h>
 #include <shellapi.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -576,6 +578,32 @@ int main(int argc, char** argv) {
     if (command == "acc-events" && argc > 3) {
         return AccessibleEvents(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)),
                                 static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+    }
+    if (command == "memory" && argc > 2) {
+        const DWORD pid = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        PROCESS_MEMORY_COUNTERS_EX counters{};
+        counters.cb = sizeof counters;
+        const BOOL got = process != nullptr &&
+                         GetProcessMemoryInfo(process,
+                                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                              sizeof counters);
+        // Wine reports the swap as PrivateUsage; the committed private pages
+        // of the address space are what Windows counts as private bytes.
+        unsigned long long committed = 0;
+        MEMORY_BASIC_INFORMATION region{};
+        for (const char* at = nullptr;
+             process != nullptr && VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;
+             at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+            if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+            if (region.RegionSize == 0) break;
+        }
+        if (process != nullptr) CloseHandle(process);
+        std::printf("{\"ok\":%s,\"private_usage\":%llu,\"private_committed\":%llu,"
+                    "\"working_set\":%llu}\n",
+                    Bool(got != FALSE), static_cast<unsigned long long>(counters.PrivateUsage),
+                    committed, static_cast<unsigned long long>(counters.WorkingSetSize));
+        return 0;
     }
     std::fprintf(stderr, "usage: inspect window|msgbox|tray HWND ID|taskbar|screen|post ...\n");
     return 2;

@@ -31,6 +31,7 @@ def test_window_opens_centred_topmost_with_its_design(launch, desktop):
     assert edit['limit'] == 65000
     assert app.control(cls='ListBox')['visible']
     assert desktop.taskbar_button_visible(app.hwnd)
+    assert w['foreground']
     assert app.focused()['class'] == 'Edit'
 
 
@@ -96,6 +97,10 @@ def test_the_focus_comes_back_to_its_control_when_the_window_is_activated_again(
     desktop.type('x')
     desktop.key('Tab', 'Tab')                      # to «Свернуть»
     assert wait_for(lambda: first.focused()['text'] == 'Свернуть', what='the focus on a button')
+    # The second copy opens where a whole record says, clear of the first one's title bar.
+    for value, number in (('MeLeft', 0), ('MeTop', 0), ('MeWidth', 6105), ('MeHeight', 4275)):
+        desktop.reg('add', r'HKCU\Software\pellwyn\Position', '/v', value, '/t', 'REG_DWORD',
+                    '/d', str(number), '/f', check=True)
     second = launch(fresh=False)                  # takes the activation
     assert wait_for(lambda: second.window()['foreground'], what='the second copy in front')
     x, y, w, _ = first.window()['rect']

@@ -1,4 +1,6 @@
 """The computer list filled from the network neighbourhood (the mpr.dll double)."""
+import pytest
+
 from conftest import neighbourhood, wait_for
 
 LONG = 'к' * 300   # 300 bytes in Windows-1251
@@ -95,3 +97,27 @@ def test_ten_thousand_computers_are_all_listed(launch, desktop):
     assert items[0] == 'HOST000001' and items[-1] == 'HOST010000'
     batches = [line for line in app.mpr_log() if 'returned=' in line]
     assert len(batches) > 1
+
+
+@pytest.mark.parametrize('large', [0, 1])
+def test_a_record_larger_than_the_buffer_keeps_every_computer(launch, desktop, large):
+    records = [(None, rf'\\PC{i:02}', None, 'Microsoft Windows Network') for i in range(20)]
+    records[large] = (None, records[large][1], 'к' * 20 * 1024, records[large][3])
+    app = launch(network=neighbourhood(records))
+    expected = [f'PC{i:02}' for i in range(20)]
+    assert wait_for(lambda: app.items() == expected, what='all twenty computers')
+    log = app.mpr_log()
+    needed = 32 + 20 * 1024 + 1 + 7 + 26
+    assert f'enum count=4294967295 size=16384 result=234 needed={needed}' in log
+    assert any(line.startswith(f'enum count=4294967295 size={needed} result=0') for line in log)
+    assert log[-1] == 'close'
+
+
+@pytest.mark.parametrize('empty_from', [0, 1])
+def test_a_success_without_records_ends_the_listing(launch, desktop, empty_from):
+    app = launch(network=neighbourhood(generate=(1000, 'PC'), most=10, empty_from=empty_from))
+    assert wait_for(lambda: app.mpr_log() and app.mpr_log()[-1] == 'close', timeout=10,
+                    what='the enumeration to end')
+    assert app.items() == [f'PC{i:06}' for i in range(1, 10 * empty_from + 1)]
+    app.click_control(text='Очистить')      # the window answers: no hourglass loop
+    assert wait_for(lambda: app.focused()['class'] == 'Edit', what='the focus in the text')

@@ -13,9 +13,21 @@ def hidden(desktop, app):
 
 def shown(desktop, app):
     w = app.window()
-    return (w['visible'] and not w['iconic'] and not w['zoomed'] and
+    return (w['visible'] and not w['iconic'] and not w['zoomed'] and w['foreground'] and
             desktop.taskbar_button_visible(app.hwnd) and app.focused() is not None and
             app.focused()['class'] == 'Edit')
+
+
+def taskbar_button(desktop, app):
+    for b in desktop.inspect('taskbar')['buttons']:
+        if b['for'] == app.hwnd and b['visible']:
+            x, y, w, h = b['screen']
+            return x + w // 2, y + h // 2
+    raise KeyError('no taskbar button')
+
+
+def typed_text(app, text):
+    return app.control(cls='Edit')['text'] == text
 
 
 def icon_present(desktop, app):
@@ -24,6 +36,7 @@ def icon_present(desktop, app):
 
 HIDE = {
     'title_bar_minimise': lambda d, app: d.click(*app.caption_button(2)),
+    'taskbar_button': lambda d, app: d.click(*taskbar_button(d, app)),
     'minimise_button': lambda d, app: app.click_control(text='Свернуть'),
     'esc': lambda d, app: d.key('Escape'),
 }
@@ -40,6 +53,9 @@ def test_hiding_leaves_only_the_icon_and_a_left_click_brings_it_back(launch, des
 
     desktop.click(*desktop.tray_icon())
     assert wait_for(lambda: shown(desktop, app), what='the window back, normal, focus in the text')
+    # The keyboard came back with the window.
+    desktop.type('abc')
+    assert wait_for(lambda: typed_text(app, 'abc'), what='the typed text')
 
 
 def test_a_double_click_on_the_icon_toggles_once(launch, desktop):

@@ -1,5 +1,6 @@
 // The main window's design, start-up, command dispatch, sent indicator and shut-down.
 #include "Fixture.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -112,9 +113,11 @@ TEST_F(FormTest, StartUpRunsItsStepsInOrder) {
 }
 
 TEST_F(FormTest, ResizesBeforeTheFirstDisplayDoNothing) {
-    doubles::Registry().keys["Software\\pellwyn\\Position"] = {};
+    const doubles::RegistryValue zero{platform::RegDword, {0, 0, 0, 0}};
+    doubles::Registry().keys["Software\\pellwyn\\Position"] = {
+        {"MeWidth", zero}, {"MeHeight", zero}, {"MeLeft", zero}, {"MeTop", zero}};
     Start();
-    // The stored zero size is asked for at load and grown at the first display.
+    // A stored zero size is asked for at load and grown at the first display.
     EXPECT_TRUE(InOrder({"Window.Width=0", "Window.Height=0", "Window.Show", "Window.Height=4275",
                          "Window.Width=6105"}));
     EXPECT_EQ(Count("Window.Enabled=false"), 2);

@@ -286,6 +286,29 @@ TEST_F(TrayHidingTest, ShellRestartThatRefusesTheIconLeavesTheTaskbar) {
     EXPECT_TRUE(Window().showInTaskbar);
 }
 
+// Hidden in the tray when the shell restarts and refuses the icon again:
+// nothing else could bring the window back, so it comes back at once.
+TEST_F(TrayHidingTest, HiddenWindowWhoseIconIsLostComesBack) {
+    Start();
+    form->Command1.impl().Press(CmdMinimise);
+    ASSERT_FALSE(Window().visible);
+    Shell().icons.clear();
+    Shell().accept = false;
+    form->window.TaskbarCreated();
+    EXPECT_FALSE(form->tray.IconShown);
+    EXPECT_TRUE(Window().visible);
+    EXPECT_EQ(Window().state, ui::WindowState::Normal);
+    EXPECT_TRUE(Window().showInTaskbar);
+    EXPECT_TRUE(form->state.WindowShown);
+    EXPECT_FALSE(form->MnuTrayShow.impl().enabled);
+    EXPECT_TRUE(form->MnuTrayHide.impl().enabled);
+    EXPECT_EQ(Window().focus, u"Text1");
+    // From now on hiding minimises into the taskbar.
+    form->Command1.impl().Press(CmdMinimise);
+    EXPECT_TRUE(Window().visible);
+    EXPECT_TRUE(Window().showInTaskbar);
+}
+
 TEST_F(FormTest, TrayRecordIsTheFirstEditionLayout) {
     Start();
     ASSERT_EQ(Shell().calls.size(), 1u);

@@ -1,4 +1,6 @@
 // Listing the network neighbourhood and filling the computer list.
+#include <cstring>
+
 #include "Fixture.h"
 #include "network/ComputerList.h"
 
@@ -120,6 +122,119 @@ TEST_F(NetworkTest, WholeNeighbourhoodIsListedOverSeveralBatches) {
     EXPECT_GT(Network().batches, 3);
     EXPECT_EQ(form->List1.Count(), 3000);
     EXPECT_EQ(form->network.NetResources->size(), 3000u);
+}
+
+struct LargeRecordCase {
+    const char* name;
+    std::size_t large;   // index of the computer with a 20 KB comment
+};
+
+void PrintTo(const LargeRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeRecordTest : public NetworkTest, public ::testing::WithParamInterface<LargeRecordCase> {};
+
+// A record that does not fit the buffer makes the enumeration grow it to the
+// size the platform asks for; the computers around it are all listed.
+TEST_P(LargeRecordTest, RecordLargerThanTheBufferIsListedWithEveryOther) {
+    Network().resources = {Computer("\\OLD")};
+    Start();
+    Network().resources.clear();
+    for (int i = 0; i < 600; ++i) {
+        Network().resources.push_back(Computer("\\PC" + std::to_string(1000 + i)));
+    }
+    Network().resources[GetParam().large].comment = std::string(20 * 1024, 'c');
+    ForgetJournal();
+    Refresh();
+    ASSERT_EQ(form->network.NetResources->size(), 600u);
+    EXPECT_EQ(form->network.NetResources->at(GetParam().large).Comment.size(), 20u * 1024);
+    EXPECT_EQ(form->List1.Count(), 600);
+    EXPECT_EQ(Items(*form).front(), u"PC1000");
+    EXPECT_EQ(Items(*form).back(), u"PC1599");
+    const std::size_t needed = sizeof(NetResourceScratch) + 20 * 1024 + 1 + 8 + 26;
+    EXPECT_TRUE(InOrder({"GlobalAlloc(64,16384)", "GlobalFree",
+                         "GlobalAlloc(64," + std::to_string(needed) + ")",
+                         "WNetEnumResourceA(4294967295," + std::to_string(needed) + ")", "GlobalFree",
+                         "WNetCloseEnum"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, LargeRecordTest,
+                         ::testing::Values(LargeRecordCase{"First", 0}, LargeRecordCase{"Second", 1},
+                                           LargeRecordCase{"InALaterBatch", 450}),
+                         CaseName<LargeRecordCase>);
+
+TEST_F(NetworkTest, SizeTheProviderCannotBelieveEndsTheListing) {
+    Network().resources = {Computer("\\OLD")};
+    Start();
+    Network().failBatch[0] = 234;   // asks for more without saying how much
+    ForgetJournal();
+    Refresh();
+    EXPECT_EQ(Network().batches, 1);
+    EXPECT_EQ(Items(*form), std::vector<std::u16string>{u"OLD"});
+}
+
+struct EmptyAnswerCase {
+    const char* name;
+    int batch;                     // the batch that answers success with no records
+    std::vector<std::u16string> items;
+};
+
+void PrintTo(const EmptyAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyAnswerTest : public NetworkTest, public ::testing::WithParamInterface<EmptyAnswerCase> {};
+
+// A success with a count of 0 ends the listing like "no more items".
+TEST_P(EmptyAnswerTest, SuccessWithoutRecordsEndsTheListing) {
+    Network().resources = {Computer("\\OLD")};
+    Start();
+    Network().resources.clear();
+    for (int i = 0; i < 1000; ++i) Network().resources.push_back(Computer("\\PC" + std::to_string(1000 + i)));
+    Network().emptyBatches = {GetParam().batch};
+    ForgetJournal();
+    Refresh();
+    EXPECT_EQ(Network().batches, GetParam().batch + 1);
+    const std::vector<std::u16string> items = Items(*form);
+    if (GetParam().items.empty()) {
+        EXPECT_GT(items.size(), 1u);
+        EXPECT_LT(items.size(), 1000u);
+        EXPECT_EQ(items.front(), u"PC1000");
+    } else {
+        EXPECT_EQ(items, GetParam().items);
+    }
+    EXPECT_TRUE(InOrder({"WNetCloseEnum", "Window.Pointer=Default"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EmptyAnswerTest,
+                         ::testing::Values(EmptyAnswerCase{"First", 0, {u"OLD"}},
+                                           EmptyAnswerCase{"Later", 1, {}}),
+                         CaseName<EmptyAnswerCase>);
+
+// Records past the buffer's end are not read, whatever count the platform reports.
+TEST(ReadEnumBatch, ReadsOnlyTheRecordsInsideTheBuffer) {
+    alignas(NetResourceScratch) char buffer[2 * sizeof(NetResourceScratch) + 8] = {};
+    NetResourceScratch record{};
+    record.dwScope = 7;
+    record.lpRemoteName = buffer + sizeof buffer - 4;
+    std::memcpy(buffer + sizeof buffer - 4, "ABCD", 4);   // no terminator before the end
+    std::memcpy(buffer, &record, sizeof record);
+    std::memcpy(buffer + sizeof record, &record, sizeof record);
+    std::vector<NetResourceEntry> rows;
+    NetResourceScratch scratch{};
+    EXPECT_EQ(ReadEnumBatch(0, buffer, sizeof buffer, 1000, 0, rows, scratch), BatchStep::Next);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].Scope, 7u);
+    EXPECT_EQ(rows[1].RemoteName, u"ABCD");
+
+    const std::pair<std::uint32_t, BatchStep> answers[] = {
+        {259, BatchStep::End}, {1222, BatchStep::End}};
+    for (const auto& [answer, step] : answers) {
+        EXPECT_EQ(ReadEnumBatch(answer, buffer, sizeof buffer, 2, 0, rows, scratch), step);
+    }
+    EXPECT_EQ(ReadEnumBatch(0, buffer, sizeof buffer, 0, 0, rows, scratch), BatchStep::End);
+    EXPECT_EQ(ReadEnumBatch(234, buffer, sizeof buffer, 0, sizeof buffer + 1, rows, scratch),
+              BatchStep::Grow);
+    EXPECT_EQ(ReadEnumBatch(234, buffer, sizeof buffer, 0, sizeof buffer, rows, scratch),
+              BatchStep::End);
+    EXPECT_EQ(rows.size(), 2u);
 }
 
 TEST_F(NetworkTest, ListIsSortedAndKeepsDuplicates) {

@@ -1,5 +1,7 @@
 // The per-user registry record of the window's normal geometry.
+#include <cmath>
 #include <cstring>
+#include <map>
 
 #include "Fixture.h"
 #include "settings/PositionStore.h"
@@ -50,26 +52,76 @@ TEST_F(PositionTest, FirstStartCreatesTheKeyAndLoadsNothing) {
     ExpectGeometry(6105, 4275, (15000 - 6105) / 2.0f, (11100 - 4275) / 2.0f);
 }
 
-TEST_F(PositionTest, LaterStartLoadsEachValueAtOnceInOrder) {
+TEST_F(PositionTest, LaterStartReadsTheWholeRecordThenAppliesItInOrder) {
     StoreGeometry(7000, 5000, 1000, 800);
     Start();
-    EXPECT_TRUE(InOrder({"RegQueryValueExA(MeWidth,type=4,size=4)", "Window.Width=7000",
-                         "RegQueryValueExA(MeHeight,type=4,size=4)", "Window.Height=5000",
-                         "RegQueryValueExA(MeLeft,type=4,size=4)", "Window.Left=1000",
-                         "RegQueryValueExA(MeTop,type=4,size=4)", "Window.Top=800",
+    EXPECT_TRUE(InOrder({"RegQueryValueExA(MeWidth,type=4,size=4)",
+                         "RegQueryValueExA(MeHeight,type=4,size=4)",
+                         "RegQueryValueExA(MeLeft,type=4,size=4)",
+                         "RegQueryValueExA(MeTop,type=4,size=4)", "RegCloseKey", "Window.Width=7000",
+                         "Window.Height=5000", "Window.Left=1000", "Window.Top=800",
                          "Window.Caption=Pellwyn"}));
     EXPECT_EQ(Count("RegCreateKeyExA(2147483649,Software\\pellwyn\\Position,class=,options=0,"
                     "access=983103,zero)"),
-              5);
+              2);
     ExpectGeometry(7000, 5000, 1000, 800);
 }
 
-TEST_F(PositionTest, ValuesMissingAskForZeroSizeAtTheTopLeftAndTheDisplayGrowsIt) {
-    Registry().keys[Key] = {};
-    Start();
-    EXPECT_TRUE(InOrder({"Window.Width=0", "Window.Height=0", "Window.Left=0", "Window.Top=0"}));
-    ExpectGeometry(6105, 4275, 0, 0);
+struct DamagedCase {
+    const char* name;
+    std::map<std::string, RegistryValue> values;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedRecordTest : public PositionTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+std::map<std::string, RegistryValue> WholeRecordWith(const std::string& name, RegistryValue value) {
+    std::map<std::string, RegistryValue> values{{"MeWidth", Dword(8000)},
+                                                {"MeHeight", Dword(6000)},
+                                                {"MeLeft", Dword(300)},
+                                                {"MeTop", Dword(400)}};
+    values[name] = std::move(value);
+    return values;
 }
+
+std::map<std::string, RegistryValue> WholeRecordWithout(const std::string& name) {
+    std::map<std::string, RegistryValue> values = WholeRecordWith(name, {});
+    values.erase(name);
+    return values;
+}
+
+// An empty or damaged record keeps the centred design geometry, and the next
+// close writes a whole one.
+TEST_P(DamagedRecordTest, KeepsTheCentredDesignGeometryAndTheCloseWritesAWholeRecord) {
+    Registry().keys[Key] = GetParam().values;
+    Start();
+    EXPECT_TRUE(doubles::JournalOf("Window.Width").empty());
+    const float left = (15000 - 6105) / 2.0f;
+    const float top = (11100 - 4275) / 2.0f;
+    ExpectGeometry(6105, 4275, left, top);
+    form->window.RequestUnload();
+    EXPECT_EQ(Stored("MeWidth"), 6105);
+    EXPECT_EQ(Stored("MeHeight"), 4275);
+    EXPECT_EQ(Stored("MeLeft"), static_cast<std::int32_t>(std::nearbyint(left)));
+    EXPECT_EQ(Stored("MeTop"), static_cast<std::int32_t>(std::nearbyint(top)));
+    for (const char* name : {"MeWidth", "MeHeight", "MeLeft", "MeTop"}) {
+        EXPECT_EQ(Registry().keys.at(Key).at(name).type, platform::RegDword);
+        EXPECT_EQ(Registry().keys.at(Key).at(name).data.size(), 4u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecordTest,
+    ::testing::Values(
+        DamagedCase{"EmptyKey", {}},
+        DamagedCase{"WidthMissing", WholeRecordWithout("MeWidth")},
+        DamagedCase{"TopMissing", WholeRecordWithout("MeTop")},
+        DamagedCase{"StringOfFourBytes", WholeRecordWith("MeLeft", {1, {'1', '0', '0', '0'}})},
+        DamagedCase{"BinaryOfFourBytes", WholeRecordWith("MeHeight", {3, {0x10, 0x27, 0, 0}})},
+        DamagedCase{"DwordTooShort", WholeRecordWith("MeWidth", {4, {0x10, 0x27}})},
+        DamagedCase{"QwordTooLong", WholeRecordWith("MeTop", {11, {1, 0, 0, 0, 0, 0, 0, 0}})}),
+    CaseName<DamagedCase>);
 
 struct LoadCase {
     const char* name;

@@ -69,8 +69,10 @@ namespace {
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* list = static_cast<CheckList::Impl*>(SinkOf(hwnd)->owner);
     switch (message) {
-    case WM_LBUTTONDOWN: {
-        const LRESULT result = CallOriginal(hwnd, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // A second quick click is a second press, not a double click.
+        const LRESULT result = CallOriginal(hwnd, WM_LBUTTONDOWN, wParam, lParam);
         const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
         if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < SendMessageW(hwnd, LB_GETCOUNT, 0, 0)) {
             Toggle(hwnd, LOWORD(hit));
@@ -78,12 +80,15 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return result;
     }
-    case WM_LBUTTONDBLCLK:
-        return 0;   // a second quick click is a second toggle, not a double click
     case WM_KEYDOWN:
         if (wParam == VK_SPACE) {
+            // Once a press: the key's repeats change nothing.
+            const bool repeat = (lParam & (1 << 30)) != 0;
             const int current = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
-            if (current >= 0) Toggle(hwnd, current);
+            if (!repeat && current >= 0) {
+                Toggle(hwnd, current);
+                if (list->self->Click) list->self->Click();
+            }
             return 0;
         }
         break;

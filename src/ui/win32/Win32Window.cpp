@@ -368,15 +368,19 @@ void Window::SetEnabled(bool enabled) { EnableWindow(impl_->hwnd, enabled ? TRUE
 
 // The shell gives a taskbar button to a visible window that has no owner, so
 // the button goes away while the hidden owner window owns it. The shell looks
-// again when the window is shown.
+// again when the window is shown; hiding it hands the activation away, so a
+// window that was in the foreground takes it back.
 void Window::SetShowInTaskbar(bool show) {
     HWND hwnd = impl_->hwnd;
     const LONG_PTR owner = show ? 0 : reinterpret_cast<LONG_PTR>(impl_->owner);
     if (GetWindowLongPtrW(hwnd, GWLP_HWNDPARENT) == owner) return;
     const bool visible = IsWindowVisible(hwnd) != FALSE;
+    const bool foreground = GetForegroundWindow() == hwnd;
     if (visible) ShowWindow(hwnd, SW_HIDE);
     SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, owner);
-    if (visible) ShowWindow(hwnd, SW_SHOWNA);
+    if (!visible) return;
+    ShowWindow(hwnd, foreground ? SW_SHOW : SW_SHOWNA);
+    if (foreground) SetForegroundWindow(hwnd);
 }
 
 NativeHandle Window::Handle() const { return reinterpret_cast<NativeHandle>(impl_->hwnd); }

@@ -5,6 +5,7 @@
 //   open CODE                 WNetOpenEnumA answers CODE
 //   fail BATCH CODE           listing call BATCH (from 0) answers CODE
 //   max N                     at most N records a batch
+//   empty BATCH               listing calls from BATCH on answer success with no records
 //   r SCOPE TYPE DISPLAY USAGE LOCAL REMOTE COMMENT PROVIDER    \N is a null text
 //   gen COUNT PREFIX          COUNT computers \\PREFIX000001 and on
 // The fixture is read again at every WNetOpenEnumA.
@@ -29,6 +30,7 @@ struct Enumeration {
     std::vector<Record> records;
     std::vector<std::pair<int, DWORD>> failures;
     std::size_t maxBatch = 0xFFFFFFFF;
+    int emptyFrom = -1;
     std::size_t next = 0;
     int batch = 0;
 };
@@ -53,6 +55,8 @@ DWORD ReadFixture(Enumeration& e) {
             open = std::strtoul(f[1].c_str(), nullptr, 10);
         } else if (f[0] == "fail" && f.size() > 2) {
             e.failures.emplace_back(std::atoi(f[1].c_str()), std::strtoul(f[2].c_str(), nullptr, 10));
+        } else if (f[0] == "empty" && f.size() > 1) {
+            e.emptyFrom = std::atoi(f[1].c_str());
         } else if (f[0] == "max" && f.size() > 1) {
             e.maxBatch = std::strtoul(f[1].c_str(), nullptr, 10);
         } else if (f[0] == "r" && f.size() > 8) {
@@ -116,22 +120,31 @@ DWORD WINAPI WNetEnumResourceA(HANDLE handle, LPDWORD count, LPVOID buffer, LPDW
             return code;
         }
     }
+    if (e->emptyFrom >= 0 && batch >= e->emptyFrom) {
+        // Logged once, so a caller that asks on and on does not fill the disk.
+        if (batch == e->emptyFrom) doubles::Log(L"mpr-log.txt", asked + " result=0 returned=0");
+        *count = 0;
+        return 0;
+    }
     if (e->next >= e->records.size()) {
         doubles::Log(L"mpr-log.txt", asked + " result=259");
         return ERROR_NO_MORE_ITEMS;
     }
     std::size_t n = 0;
     std::size_t used = 0;
+    std::size_t need = 0;
     while (e->next + n < e->records.size() && n < *count && n < e->maxBatch) {
         const Record& r = e->records[e->next + n];
-        const std::size_t need = sizeof(NETRESOURCEA) + Bytes(r.texts[0]) + Bytes(r.texts[1]) +
-                                 Bytes(r.texts[2]) + Bytes(r.texts[3]);
+        need = sizeof(NETRESOURCEA) + Bytes(r.texts[0]) + Bytes(r.texts[1]) + Bytes(r.texts[2]) +
+               Bytes(r.texts[3]);
         if (used + need > *size) break;
         used += need;
         ++n;
     }
     if (n == 0) {
-        doubles::Log(L"mpr-log.txt", asked + " result=234");
+        // As Windows does: the size the next record needs.
+        *size = static_cast<DWORD>(need);
+        doubles::Log(L"mpr-log.txt", asked + " result=234 needed=" + std::to_string(need));
         return ERROR_MORE_DATA;
     }
     char* bytes = static_cast<char*>(buffer);

@@ -1,0 +1,38 @@
+#include "settings/PositionRecord.h"
+
+#include <cstring>
+
+#include "platform/Text.h"
+
+namespace {
+
+bool ReadDwordValue(platform::RegKey key, const char* name, std::int32_t& value) {
+    std::uint8_t data[4] = {0, 0, 0, 0};
+    std::uint32_t type = platform::RegDword;
+    std::uint32_t size = sizeof data;
+    if (platform::RegQueryValueExA(key, name, nullptr, &type, data, &size) != 0) return false;
+    if (type != platform::RegDword || size != sizeof data) return false;
+    std::memcpy(&value, data, sizeof value);
+    return true;
+}
+
+}  // namespace
+
+std::optional<StoredGeometry> ReadPositionRecord(platform::RegKey root,
+                                                 const std::u16string& path) {
+    const std::string ansiPath = platform::ToAnsi(path);
+    const platform::SecurityAttributes security{};
+    platform::RegKey key = 0;
+    std::uint32_t disposition = 0;
+    if (platform::RegCreateKeyExA(root, ansiPath.c_str(), 0, "", platform::RegOptionNonVolatile,
+                                  platform::KeyAllAccess, &security, &key, &disposition) != 0) {
+        return std::nullopt;
+    }
+    StoredGeometry g;
+    const bool whole = ReadDwordValue(key, "MeWidth", g.Width) &&
+                       ReadDwordValue(key, "MeHeight", g.Height) &&
+                       ReadDwordValue(key, "MeLeft", g.Left) && ReadDwordValue(key, "MeTop", g.Top);
+    platform::RegCloseKey(key);
+    if (!whole) return std::nullopt;
+    return g;
+}
