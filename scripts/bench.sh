@@ -8,8 +8,15 @@
 # it; and the WS-Discovery of 50 computers on a namespace LAN.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh bench windows
+if [ -z "${PELLWYN_ISOLATED:-}" ]; then
+    scripts/setup.sh
+    scripts/build.sh bench windows
+    # The rest runs in a network namespace of its own with nothing but the
+    # loopback; the discovery benchmark makes its private LAN inside it.
+    isolate=(unshare --net)
+    [ "$(id -u)" -eq 0 ] || isolate=(sudo --preserve-env unshare --net)
+    exec "${isolate[@]}" env PELLWYN_ISOLATED=1 bash -c 'ip link set lo up && exec "$0"' "$PWD/scripts/bench.sh"
+fi
 echo "== refresh against the doubles"
 build/bench/bench/refresh_bench
 echo "== refresh through pellwyn.exe under Wine"
