@@ -38,7 +38,7 @@ void SendToSelected(Form1& form) {
         if (!name.empty() && !message.empty()) names.push_back(std::move(name));
     }
     bool standing = true;
-    const std::vector<bool> delivered = DeliverSideBySide(
+    const std::vector<char> delivered = DeliverSideBySide(
         names, form.state.LocalComputerName, message,
         [&form, &standing](const std::vector<platform::ThreadHandle>& threads) {
             standing = form.window.WaitWhileBusy(threads);

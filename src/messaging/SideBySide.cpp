@@ -25,7 +25,7 @@ struct Batch {
 
 }  // namespace
 
-std::vector<bool> DeliverSideBySide(const std::vector<std::u16string>& names,
+std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
                                     const WaitForWorkers& wait) {
     Batch batch;
@@ -46,5 +46,5 @@ std::vector<bool> DeliverSideBySide(const std::vector<std::u16string>& names,
         wait(threads);
         for (platform::ThreadHandle thread : threads) platform::ReleaseThread(thread);
     }
-    return std::vector<bool>(batch.delivered.begin(), batch.delivered.end());
+    return std::move(batch.delivered);
 }

@@ -15,8 +15,8 @@ using WaitForWorkers = std::function<void(const std::vector<platform::ThreadHand
 
 // Delivers text from the sender named from to each of names, each exactly
 // once, on at most MostDeliveriesAtOnce worker threads, and answers for each
-// name in its place whether it was delivered. Where no thread starts, the
+// name in its place 1 when it was delivered, 0 when not. Where no thread starts, the
 // calling thread delivers.
-std::vector<bool> DeliverSideBySide(const std::vector<std::u16string>& names,
+std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
                                     const WaitForWorkers& wait);

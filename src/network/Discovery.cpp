@@ -37,40 +37,39 @@ void AskName(const ProbeMatch& match, std::uint32_t timeoutMs, const Stop& stop,
 class Requests {
 public:
     Requests(const DiscoveryTimes& times, const Stop& stop, const Found& found)
-        : times_(times),
-          stop_(stop),
-          found_(found),
-          running_(new std::atomic<int>(0)) {}
+        : limit_(times.maxRequests), shared_(new Shared{stop, found, times.httpTimeoutMs, {0}}) {}
 
     void Add(const ProbeMatch& match) { waiting_.push_back(match); }
 
     // Starts what the limit allows.
     void Start() {
-        while (!waiting_.empty() && running_->load() < times_.maxRequests) {
+        while (!waiting_.empty() && shared_->running.load() < limit_) {
             ProbeMatch match = waiting_.front();
             waiting_.erase(waiting_.begin());
-            ++*running_;
-            auto running = running_;
-            const std::uint32_t timeout = times_.httpTimeoutMs;
-            Stop stop = stop_;
-            Found found = found_;
-            if (!platform::StartWorker([match, running, timeout, stop, found] {
-                    AskName(match, timeout, stop, found);
-                    --*running;
+            ++shared_->running;
+            auto shared = shared_;
+            if (!platform::StartWorker([match, shared] {
+                    AskName(match, shared->timeoutMs, shared->stop, shared->found);
+                    --shared->running;
                 })) {
-                --*running;
+                --shared_->running;
             }
         }
     }
 
-    bool Done() const { return waiting_.empty() && running_->load() == 0; }
+    bool Done() const { return waiting_.empty() && shared_->running.load() == 0; }
     bool Waiting() const { return !waiting_.empty(); }
 
 private:
-    DiscoveryTimes times_;
-    Stop stop_;
-    Found found_;
-    std::shared_ptr<std::atomic<int>> running_;
+    // What the workers share with the loop; it outlives both.
+    struct Shared {
+        Stop stop;
+        Found found;
+        std::uint32_t timeoutMs;
+        std::atomic<int> running;
+    };
+    int limit_;
+    std::shared_ptr<Shared> shared_;
     std::vector<ProbeMatch> waiting_;
 };
 

@@ -60,7 +60,8 @@ def test_failures_are_reported_once_in_one_box(launch, desktop):
     assert texts == [BOX + 'Борис\r\nМИР\r\n']
     buttons = [c for c in box['controls'] if c['class'] == 'Button']
     assert len(buttons) == 1
-    assert sorted(c['to'] for c in sent_messages(app)) == ['ALPHA', 'Борис', 'МИР']
+    # The sends run side by side, so they may reach the messenger in any order.
+    assert sorted(c['to'] for c in sent_messages(app)) == sorted(['ALPHA', 'Борис', 'МИР'])
     assert label3(app)   # ALPHA got it
 
     x, y, w, h = buttons[0]['screen']

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/Directory.h"
+#include "platform/win32/Netapi_win.h"
 
 namespace platform {
 namespace {
@@ -124,24 +125,28 @@ DWORD WINAPI RunBind(void* parameter) {
 }  // namespace
 
 bool JoinedToDomain() {
+    const win32::Netapi* net = win32::NetapiFunctions();
+    if (net == nullptr) return false;
     LPWSTR name = nullptr;
     NETSETUP_JOIN_STATUS status = NetSetupUnknownStatus;
-    const NET_API_STATUS result = NetGetJoinInformation(nullptr, &name, &status);
-    if (name != nullptr) NetApiBufferFree(name);
+    const NET_API_STATUS result = net->getJoinInformation(nullptr, &name, &status);
+    if (name != nullptr) net->bufferFree(name);
     return result == NERR_Success && status == NetSetupDomainName;
 }
 
 std::u16string DomainControllerName() {
+    const win32::Netapi* net = win32::NetapiFunctions();
+    if (net == nullptr) return {};
     PDOMAIN_CONTROLLER_INFOW info = nullptr;
     std::u16string name;
-    if (DsGetDcNameW(nullptr, nullptr, nullptr, nullptr,
-                     DS_DIRECTORY_SERVICE_REQUIRED | DS_RETURN_DNS_NAME, &info) == ERROR_SUCCESS &&
+    if (net->getDcName(nullptr, nullptr, nullptr, nullptr,
+                       DS_DIRECTORY_SERVICE_REQUIRED | DS_RETURN_DNS_NAME, &info) == ERROR_SUCCESS &&
         info != nullptr && info->DomainControllerName != nullptr) {
         const wchar_t* dc = info->DomainControllerName;
         while (*dc == L'\\') ++dc;
         name = reinterpret_cast<const char16_t*>(dc);
     }
-    if (info != nullptr) NetApiBufferFree(info);
+    if (info != nullptr) net->bufferFree(info);
     return name;
 }
 

@@ -1,9 +1,9 @@
 #include <windows.h>
-#include <lm.h>
 
 #include <cstring>
 
 #include "platform/Messenger.h"
+#include "platform/win32/Netapi_win.h"
 
 namespace platform {
 
@@ -12,10 +12,7 @@ namespace {
 // Wine's own DLLs carry this text right after their DOS header. Wine's
 // netapi32 has no messenger: its NetMessageBufferSend ends the process.
 bool MessengerIsWineBuiltin() {
-    // netapi32 is delay-loaded: before the first call it may not be there yet.
-    HMODULE module = GetModuleHandleW(L"netapi32.dll");
-    if (module == nullptr) module = LoadLibraryW(L"netapi32.dll");
-    const auto* base = reinterpret_cast<const char*>(module);
+    const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(L"netapi32.dll"));
     static const char mark[] = "Wine builtin DLL";
     return base != nullptr &&
            std::memcmp(base + sizeof(IMAGE_DOS_HEADER), mark, sizeof mark - 1) == 0;
@@ -26,13 +23,14 @@ bool MessengerIsWineBuiltin() {
 std::uint32_t NetMessageBufferSend(const char16_t* server, const char16_t* to,
                                    const char16_t* from, const std::uint8_t* buffer,
                                    std::uint32_t length) {
-    if (MessengerIsWineBuiltin()) return ERROR_NOT_SUPPORTED;
+    const win32::Netapi* net = win32::NetapiFunctions();
+    if (net == nullptr || MessengerIsWineBuiltin()) return ERROR_NOT_SUPPORTED;
     // The platform's declaration takes non-const pointers; it only reads them.
     auto wide = [](const char16_t* text) {
         return reinterpret_cast<LPCWSTR>(text);
     };
-    return ::NetMessageBufferSend(wide(server), wide(to), wide(from),
-                                  const_cast<LPBYTE>(buffer), length);
+    return net->messageBufferSend(wide(server), wide(to), wide(from), const_cast<LPBYTE>(buffer),
+                                  length);
 }
 
 int GetComputerNameA(char* buffer, std::uint32_t* size) {

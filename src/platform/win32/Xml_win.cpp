@@ -100,12 +100,15 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             }
             if (FAILED(hr)) return false;
             r->MoveToElement();
-            nodes.push_back(node);
+            XmlNode end;
             if (empty) {
-                node.kind = XmlNode::End;
-                node.attributes.clear();
-                nodes.push_back(std::move(node));
+                end.kind = XmlNode::End;
+                end.prefix = node.prefix;
+                end.localName = node.localName;
+                end.namespaceUri = node.namespaceUri;
             }
+            nodes.push_back(std::move(node));
+            if (empty) nodes.push_back(std::move(end));
             break;
         }
         case XmlNodeType_EndElement:
