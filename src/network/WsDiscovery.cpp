@@ -1,6 +1,5 @@
 #include "network/WsDiscovery.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "platform/Xml.h"
@@ -24,7 +23,8 @@ constexpr platform::XmlLimits Limits{24, 4096};
 constexpr std::size_t MaxEndpoint = 512;
 constexpr std::size_t MaxName = 255;
 
-std::string Utf8(const std::u16string& text) {
+// text in UTF-8 with <, >, & and " as entities.
+std::string Escaped(const std::u16string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::uint32_t c = text[i];
@@ -32,7 +32,15 @@ std::string Utf8(const std::u16string& text) {
             text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         }
-        if (c < 0x80) {
+        if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (c == '&') {
+            out += "&amp;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
@@ -51,30 +59,6 @@ std::string Utf8(const std::u16string& text) {
     return out;
 }
 
-std::string Escaped(const std::u16string& text) {
-    std::string out;
-    for (char c : Utf8(text)) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
-
 bool IsSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -86,16 +70,13 @@ View Trimmed(View s) {
     return s.substr(b, e - b);
 }
 
-std::vector<View> Tokens(View s) {
-    std::vector<View> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
-        std::size_t start = i;
-        while (i < s.size() && !IsSpace(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
+// The next token of s at or after at, moving at past it; false at the end.
+bool NextToken(View s, std::size_t& at, View& token) {
+    while (at < s.size() && IsSpace(s[at])) ++at;
+    const std::size_t start = at;
+    while (at < s.size() && !IsSpace(s[at])) ++at;
+    token = s.substr(start, at - start);
+    return at > start;
 }
 
 // The elements the readers look for; Other is any element else.
@@ -144,15 +125,15 @@ public:
     bool Enter(const XmlEvent& e) {
         switch (e.kind) {
         case XmlEvent::Start:
-            marks_.push_back(declarations_.size());
-            open_.push_back(ElementOf(e));
+            open_.push_back({ElementOf(e), declarations_.size()});
             text_.clear();
             return true;
         case XmlEvent::Attribute:
-            if (e.prefix == u"xmlns")
-                declarations_.push_back({std::u16string(e.localName), std::u16string(e.value)});
-            else if (e.prefix.empty() && e.localName == u"xmlns")
-                declarations_.push_back({u"", std::u16string(e.value)});
+            if (e.prefix == u"xmlns" || (e.prefix.empty() && e.localName == u"xmlns")) {
+                declarations_.emplace_back();
+                if (!e.prefix.empty()) declarations_.back().prefix = e.localName;
+                declarations_.back().ns = e.value;
+            }
             return true;
         case XmlEvent::Text:
             text_ += e.value;
@@ -166,15 +147,18 @@ public:
     // Closes the innermost element after the reader has seen its End.
     void Leave() {
         text_.clear();
+        while (declarations_.size() > open_.back().declarations) declarations_.pop_back();
         open_.pop_back();
-        declarations_.resize(marks_.back());
-        marks_.pop_back();
     }
 
     // Whether the open elements, outermost first, are exactly path.
     bool At(std::initializer_list<Element> path) const {
-        return open_.size() == path.size() &&
-               std::equal(path.begin(), path.end(), open_.begin());
+        if (open_.size() != path.size()) return false;
+        std::size_t i = 0;
+        for (Element e : path) {
+            if (open_[i++].element != e) return false;
+        }
+        return true;
     }
 
     const std::u16string& Text() const { return text_; }
@@ -182,8 +166,8 @@ public:
     // The namespace of a QName's prefix in the innermost element's scope.
     bool Resolve(View prefix, View& ns) const {
         for (auto d = declarations_.rbegin(); d != declarations_.rend(); ++d) {
-            if (d->first == prefix) {
-                ns = d->second;
+            if (d->prefix == prefix) {
+                ns = d->ns;
                 return !ns.empty() || prefix.empty();
             }
         }
@@ -195,9 +179,15 @@ public:
     }
 
 private:
-    std::vector<Element> open_;
-    std::vector<std::pair<std::u16string, std::u16string>> declarations_;
-    std::vector<std::size_t> marks_;
+    struct Open {
+        Element element;
+        std::size_t declarations;  // how many were in scope before it
+    };
+    struct Declaration {
+        std::u16string prefix, ns;
+    };
+    std::vector<Open> open_;
+    std::vector<Declaration> declarations_;
     std::u16string text_;
 };
 
@@ -207,7 +197,8 @@ bool IsPlain(const XmlEvent& a, View localName) {
 }
 
 bool TypesHoldComputer(const Walk& walk, View types) {
-    for (View qname : Tokens(types)) {
+    std::size_t at = 0;
+    for (View qname; NextToken(types, at, qname);) {
         const std::size_t colon = qname.find(u':');
         const View prefix = colon == View::npos ? View() : qname.substr(0, colon);
         const View local = colon == View::npos ? qname : qname.substr(colon + 1);
@@ -378,7 +369,8 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
         if (!c.computer || c.endpoint.empty() || c.endpoint.size() > MaxEndpoint) continue;
         ProbeMatch match;
         match.endpoint = c.endpoint;
-        for (View uri : Tokens(c.xaddrs)) {
+        std::size_t at = 0;
+        for (View uri; NextToken(c.xaddrs, at, uri);) {
             if (ParseXAddr(uri, sender, match)) {
                 matches.push_back(match);
                 break;
