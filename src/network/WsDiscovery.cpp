@@ -23,9 +23,8 @@ constexpr platform::XmlLimits Limits{24, 4096};
 constexpr std::size_t MaxEndpoint = 512;
 constexpr std::size_t MaxName = 255;
 
-// text in UTF-8 with <, >, & and " as entities.
-std::string Escaped(const std::u16string& text) {
-    std::string out;
+// Appends text in UTF-8 with <, >, & and " as entities.
+void AppendEscaped(std::string& out, const std::u16string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::uint32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -56,7 +55,6 @@ std::string Escaped(const std::u16string& text) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 bool IsSpace(char16_t c) {
@@ -287,40 +285,44 @@ std::u16string MessageIdFrom(const std::uint8_t (&random)[16]) {
 }
 
 std::string ProbeMessage(const std::u16string& messageId) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-           "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
-           " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
-           " xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
-           " xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">"
-           "<soap:Header>"
-           "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
-           "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
-           "<wsa:MessageID>" +
-           Escaped(messageId) +
-           "</wsa:MessageID>"
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
+        " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+        " xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
+        " xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">"
+        "<soap:Header>"
+        "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+        "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
+        "<wsa:MessageID>";
+    AppendEscaped(out, messageId);
+    out += "</wsa:MessageID>"
            "</soap:Header>"
            "<soap:Body><wsd:Probe><wsd:Types>wsdp:Device</wsd:Types></wsd:Probe></soap:Body>"
            "</soap:Envelope>";
+    return out;
 }
 
 std::string MetadataRequest(const std::u16string& endpoint, const std::u16string& messageId) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-           "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
-           " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">"
-           "<soap:Header>"
-           "<wsa:To>" +
-           Escaped(endpoint) +
-           "</wsa:To>"
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
+        " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">"
+        "<soap:Header>"
+        "<wsa:To>";
+    AppendEscaped(out, endpoint);
+    out += "</wsa:To>"
            "<wsa:Action>http://schemas.xmlsoap.org/ws/2004/09/transfer/Get</wsa:Action>"
-           "<wsa:MessageID>" +
-           Escaped(messageId) +
-           "</wsa:MessageID>"
+           "<wsa:MessageID>";
+    AppendEscaped(out, messageId);
+    out += "</wsa:MessageID>"
            "<wsa:ReplyTo><wsa:Address>"
            "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
            "</wsa:Address></wsa:ReplyTo>"
            "</soap:Header>"
            "<soap:Body/>"
            "</soap:Envelope>";
+    return out;
 }
 
 std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t size,
@@ -357,7 +359,7 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
             } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs})) {
                 current.xaddrs = text;
             } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch})) {
-                candidates.push_back(current);
+                candidates.push_back(std::move(current));
             }
             walk.Leave();
         }
