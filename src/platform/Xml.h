@@ -1,28 +1,26 @@
-// A pull reader of XML documents (XmlLite on Windows), read whole into nodes.
+// A pull reader of XML documents (XmlLite on Windows) that hands each node to
+// a sink as it reads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace platform {
 
-struct XmlAttribute {
-    std::u16string prefix, localName, namespaceUri, value;
+// Start carries an element's names, then one Attribute event per attribute
+// (namespace declarations among them as written: prefix "xmlns", or local name
+// "xmlns"); Text carries text or CDATA (white space alone between elements is
+// left out); End closes the innermost element. An empty element gives a Start
+// and an End. The views are valid only during the call.
+struct XmlEvent {
+    enum Kind { Start, Attribute, Text, End };
+    Kind kind = Start;
+    std::u16string_view prefix, localName, namespaceUri;
+    std::u16string_view value;  // an attribute's value, or the text
 };
 
-// Start and End carry the element's names; Text carries text or CDATA (text
-// of white space alone between elements is left out). An
-// empty element gives a Start and an End. Namespace declarations are among a
-// Start's attributes as written (prefix "xmlns", or local name "xmlns").
-struct XmlNode {
-    enum Kind { Start, End, Text };
-    Kind kind = Start;
-    std::u16string prefix, localName, namespaceUri;
-    std::u16string text;
-    std::vector<XmlAttribute> attributes;
-};
+using XmlSink = void (*)(void* context, const XmlEvent& event);
 
 struct XmlLimits {
     unsigned maxDepth = 32;
@@ -31,8 +29,15 @@ struct XmlLimits {
 
 // Reads the document in data; false when it is not well-formed, declares a DTD,
 // nests deeper than maxDepth, holds a longer text or gives more nodes than it
-// has bytes. nodes is then incomplete.
-bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
-             std::vector<XmlNode>& nodes);
+// has bytes. The sink may then have seen part of it.
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, XmlSink sink,
+             void* context);
+
+template <class F>
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, F& f) {
+    return ReadXml(
+        data, size, limits,
+        [](void* context, const XmlEvent& event) { (*static_cast<F*>(context))(event); }, &f);
+}
 
 }  // namespace platform

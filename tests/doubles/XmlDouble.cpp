@@ -1,6 +1,8 @@
 // The XML reader on libxml2's xmlTextReader, in place of XmlLite.
 #include <libxml/xmlreader.h>
 
+#include <string>
+
 #include "platform/Xml.h"
 
 namespace {
@@ -47,8 +49,8 @@ struct Reader {
 
 namespace platform {
 
-bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
-             std::vector<XmlNode>& nodes) {
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, XmlSink sink,
+             void* context) {
     xmlSetGenericErrorFunc(nullptr, Quiet);
     Reader r(xmlReaderForMemory(reinterpret_cast<const char*>(data), static_cast<int>(size),
                                 nullptr, nullptr,
@@ -65,37 +67,46 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             return false;
         }
         if (depth < 0 || static_cast<unsigned>(depth) >= limits.maxDepth) return false;
-        XmlNode node;
         if (type == XML_READER_TYPE_ELEMENT || type == XML_READER_TYPE_END_ELEMENT) {
-            node.kind = type == XML_READER_TYPE_ELEMENT ? XmlNode::Start : XmlNode::End;
-            node.prefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
-            node.localName = FromUtf8(xmlTextReaderConstLocalName(r.reader));
-            node.namespaceUri = FromUtf8(xmlTextReaderConstNamespaceUri(r.reader));
+            const std::u16string prefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
+            const std::u16string localName = FromUtf8(xmlTextReaderConstLocalName(r.reader));
+            const std::u16string namespaceUri = FromUtf8(xmlTextReaderConstNamespaceUri(r.reader));
+            XmlEvent node;
+            node.kind = type == XML_READER_TYPE_ELEMENT ? XmlEvent::Start : XmlEvent::End;
+            node.prefix = prefix;
+            node.localName = localName;
+            node.namespaceUri = namespaceUri;
             const bool empty =
                 type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(r.reader);
+            sink(context, node);
             if (type == XML_READER_TYPE_ELEMENT) {
                 while (xmlTextReaderMoveToNextAttribute(r.reader) == 1) {
-                    XmlAttribute a;
-                    a.prefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
-                    a.localName = FromUtf8(xmlTextReaderConstLocalName(r.reader));
-                    a.namespaceUri = FromUtf8(xmlTextReaderConstNamespaceUri(r.reader));
-                    a.value = FromUtf8(xmlTextReaderConstValue(r.reader));
-                    if (a.value.size() > limits.maxText) return false;
-                    node.attributes.push_back(std::move(a));
+                    const std::u16string aPrefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
+                    const std::u16string aLocal = FromUtf8(xmlTextReaderConstLocalName(r.reader));
+                    const std::u16string aNs = FromUtf8(xmlTextReaderConstNamespaceUri(r.reader));
+                    const std::u16string value = FromUtf8(xmlTextReaderConstValue(r.reader));
+                    if (value.size() > limits.maxText) return false;
+                    XmlEvent a;
+                    a.kind = XmlEvent::Attribute;
+                    a.prefix = aPrefix;
+                    a.localName = aLocal;
+                    a.namespaceUri = aNs;
+                    a.value = value;
+                    sink(context, a);
                 }
                 xmlTextReaderMoveToElement(r.reader);
             }
-            nodes.push_back(node);
             if (empty) {
-                node.kind = XmlNode::End;
-                node.attributes.clear();
-                nodes.push_back(std::move(node));
+                node.kind = XmlEvent::End;
+                sink(context, node);
             }
         } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) {
-            node.kind = XmlNode::Text;
-            node.text = FromUtf8(xmlTextReaderConstValue(r.reader));
-            if (node.text.size() > limits.maxText) return false;
-            nodes.push_back(std::move(node));
+            const std::u16string text = FromUtf8(xmlTextReaderConstValue(r.reader));
+            if (text.size() > limits.maxText) return false;
+            XmlEvent node;
+            node.kind = XmlEvent::Text;
+            node.value = text;
+            sink(context, node);
         }
     }
     return status == 0;

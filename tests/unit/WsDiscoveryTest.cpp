@@ -270,16 +270,21 @@ INSTANTIATE_TEST_SUITE_P(Answers, MetadataNameTest, ::testing::ValuesIn(NameCase
 // The text of the first element named local, as the reader sees it.
 std::u16string TextOf(const std::string& message, const std::u16string& local,
                       std::u16string* ns = nullptr) {
-    std::vector<platform::XmlNode> nodes;
-    const auto bytes = wsd::Bytes(message);
-    EXPECT_TRUE(platform::ReadXml(bytes.data(), bytes.size(), {}, nodes));
-    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-        if (nodes[i].kind == platform::XmlNode::Start && nodes[i].localName == local) {
-            if (ns) *ns = nodes[i].namespaceUri;
-            return nodes[i + 1].kind == platform::XmlNode::Text ? nodes[i + 1].text : u"";
+    std::u16string text = u"\xFFFF";
+    int state = 0;  // 0 before the element, 1 just after its start, 2 done
+    auto sink = [&](const platform::XmlEvent& e) {
+        if (e.kind == platform::XmlEvent::Attribute || state == 2) return;
+        if (state == 1) {
+            text = e.kind == platform::XmlEvent::Text ? std::u16string(e.value) : u"";
+            state = 2;
+        } else if (e.kind == platform::XmlEvent::Start && e.localName == local) {
+            if (ns) *ns = std::u16string(e.namespaceUri);
+            state = 1;
         }
-    }
-    return u"\xFFFF";
+    };
+    const auto bytes = wsd::Bytes(message);
+    EXPECT_TRUE(platform::ReadXml(bytes.data(), bytes.size(), {}, sink));
+    return text;
 }
 
 TEST(WsDiscoveryMessages, TheProbeAsksForDevicesUnderOurMessageId) {

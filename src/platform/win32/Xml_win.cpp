@@ -1,10 +1,9 @@
 // The XML reader on Windows' own XmlLite, loaded at run time (MinGW has no
-// import library for it).
+// import library for it), over a memory stream from shlwapi, loaded likewise.
 #include <windows.h>
 
 #include <initguid.h>
 #include <objbase.h>
-#include <shlwapi.h>
 #include <xmllite.h>
 
 #include "platform/Xml.h"
@@ -12,15 +11,27 @@
 namespace {
 
 using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
+using CreateMemStream = IStream*(WINAPI*)(const BYTE*, UINT);
 
-CreateReader ReaderFactory() {
-    static CreateReader create = [] {
-        HMODULE dll = LoadLibraryW(L"xmllite.dll");
-        return dll == nullptr ? nullptr
-                              : reinterpret_cast<CreateReader>(reinterpret_cast<void*>(
-                                    GetProcAddress(dll, "CreateXmlReader")));
+struct Functions {
+    CreateReader createReader = nullptr;
+    CreateMemStream createStream = nullptr;
+};
+
+void* Load(const wchar_t* dll, const char* name) {
+    HMODULE module = LoadLibraryW(dll);
+    return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+const Functions& Loaded() {
+    static const Functions functions = [] {
+        Functions f;
+        f.createReader = reinterpret_cast<CreateReader>(Load(L"xmllite.dll", "CreateXmlReader"));
+        f.createStream =
+            reinterpret_cast<CreateMemStream>(Load(L"shlwapi.dll", "SHCreateMemStream"));
+        return f;
     }();
-    return create;
+    return functions;
 }
 
 template <class T>
@@ -31,44 +42,38 @@ struct Released {
     }
 };
 
-std::u16string Text(const WCHAR* text, UINT length) {
-    return text == nullptr ? std::u16string()
-                           : std::u16string(reinterpret_cast<const char16_t*>(text), length);
-}
+using Getter = HRESULT (STDMETHODCALLTYPE IXmlReader::*)(LPCWSTR*, UINT*);
 
-bool Names(IXmlReader* reader, std::size_t maxText, std::u16string& prefix, std::u16string& local,
-           std::u16string& ns) {
+bool Get(IXmlReader* reader, Getter get, std::size_t maxText, std::u16string_view& out) {
     const WCHAR* text = nullptr;
     UINT length = 0;
-    if (FAILED(reader->GetPrefix(&text, &length)) || length > maxText) return false;
-    prefix = Text(text, length);
-    if (FAILED(reader->GetLocalName(&text, &length)) || length > maxText) return false;
-    local = Text(text, length);
-    if (FAILED(reader->GetNamespaceUri(&text, &length)) || length > maxText) return false;
-    ns = Text(text, length);
+    if (FAILED((reader->*get)(&text, &length)) || length > maxText) return false;
+    out = text == nullptr ? std::u16string_view()
+                          : std::u16string_view(reinterpret_cast<const char16_t*>(text), length);
     return true;
 }
 
-bool Value(IXmlReader* reader, std::size_t maxText, std::u16string& value) {
-    const WCHAR* text = nullptr;
-    UINT length = 0;
-    if (FAILED(reader->GetValue(&text, &length)) || length > maxText) return false;
-    value = Text(text, length);
-    return true;
+bool Names(IXmlReader* reader, std::size_t maxText, platform::XmlEvent& e) {
+    return Get(reader, &IXmlReader::GetPrefix, maxText, e.prefix) &&
+           Get(reader, &IXmlReader::GetLocalName, maxText, e.localName) &&
+           Get(reader, &IXmlReader::GetNamespaceUri, maxText, e.namespaceUri);
 }
 
 }  // namespace
 
 namespace platform {
 
-bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
-             std::vector<XmlNode>& nodes) {
-    const CreateReader create = ReaderFactory();
-    if (create == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
-    Released<IStream> stream{SHCreateMemStream(data, static_cast<UINT>(size))};
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, XmlSink sink,
+             void* context) {
+    const Functions& f = Loaded();
+    if (f.createReader == nullptr || f.createStream == nullptr || size == 0 ||
+        size > 0x7FFFFFFF) {
+        return false;
+    }
+    Released<IStream> stream{f.createStream(data, static_cast<UINT>(size))};
     Released<IXmlReader> reader;
     if (stream.p == nullptr ||
-        FAILED(create(IID_IXmlReader, reinterpret_cast<void**>(&reader.p), nullptr)) ||
+        FAILED(f.createReader(IID_IXmlReader, reinterpret_cast<void**>(&reader.p), nullptr)) ||
         FAILED(reader.p->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit)) ||
         FAILED(reader.p->SetProperty(XmlReaderProperty_MaxElementDepth, limits.maxDepth)) ||
         FAILED(reader.p->SetInput(stream.p))) {
@@ -82,46 +87,43 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
     std::size_t reads = 0;
     while ((hr = r->Read(&type)) == S_OK) {
         if (++reads > size) return false;
-        XmlNode node;
+        XmlEvent e;
         switch (type) {
         case XmlNodeType_Element: {
             UINT depth = 0;
             if (FAILED(r->GetDepth(&depth)) || depth >= limits.maxDepth) return false;
             const bool empty = r->IsEmptyElement() != FALSE;
-            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri))
-                return false;
+            if (!Names(r, limits.maxText, e)) return false;
+            sink(context, e);
+            XmlEvent a;
+            a.kind = XmlEvent::Attribute;
             for (hr = r->MoveToFirstAttribute(); hr == S_OK; hr = r->MoveToNextAttribute()) {
-                XmlAttribute a;
-                if (!Names(r, limits.maxText, a.prefix, a.localName, a.namespaceUri) ||
-                    !Value(r, limits.maxText, a.value)) {
+                if (!Names(r, limits.maxText, a) ||
+                    !Get(r, &IXmlReader::GetValue, limits.maxText, a.value)) {
                     return false;
                 }
-                node.attributes.push_back(std::move(a));
+                sink(context, a);
             }
             if (FAILED(hr)) return false;
             r->MoveToElement();
-            XmlNode end;
             if (empty) {
-                end.kind = XmlNode::End;
-                end.prefix = node.prefix;
-                end.localName = node.localName;
-                end.namespaceUri = node.namespaceUri;
+                // The names again: the views went with the move to the attributes.
+                e.kind = XmlEvent::End;
+                if (!Names(r, limits.maxText, e)) return false;
+                sink(context, e);
             }
-            nodes.push_back(std::move(node));
-            if (empty) nodes.push_back(std::move(end));
             break;
         }
         case XmlNodeType_EndElement:
-            node.kind = XmlNode::End;
-            if (!Names(r, limits.maxText, node.prefix, node.localName, node.namespaceUri))
-                return false;
-            nodes.push_back(std::move(node));
+            e.kind = XmlEvent::End;
+            if (!Names(r, limits.maxText, e)) return false;
+            sink(context, e);
             break;
         case XmlNodeType_Text:
         case XmlNodeType_CDATA:
-            node.kind = XmlNode::Text;
-            if (!Value(r, limits.maxText, node.text)) return false;
-            nodes.push_back(std::move(node));
+            e.kind = XmlEvent::Text;
+            if (!Get(r, &IXmlReader::GetValue, limits.maxText, e.value)) return false;
+            sink(context, e);
             break;
         case XmlNodeType_DocumentType:
             return false;
