@@ -28,7 +28,16 @@ def test_the_exe_imports_only_windows_dlls():
     assert imports() <= WINDOWS_DLLS, imports() - WINDOWS_DLLS
 
 
-# Not reached yet: the exe is about 88 KiB with the terminal-services route,
+# Nothing calls these before the window is on screen; they load at first use.
+LATE_DLLS = {'netapi32.dll', 'wtsapi32.dll', 'wldap32.dll', 'ws2_32.dll', 'iphlpapi.dll',
+             'winhttp.dll'}
+
+
+def test_the_network_routes_dlls_are_not_loaded_at_start_up():
+    assert not imports() & LATE_DLLS, imports() & LATE_DLLS
+
+
+# Not reached yet: the exe is about 85 KiB with the terminal-services route,
 # the directory, WS-Discovery and the accessible list. Strict, so the marker
 # has to go once it fits.
 @pytest.mark.xfail(strict=True, reason='pellwyn.exe is still over 64 KiB')

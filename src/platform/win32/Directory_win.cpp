@@ -10,10 +10,46 @@
 #include <new>
 
 #include "platform/Directory.h"
+#include "platform/win32/LateDll_win.h"
 #include "platform/win32/Netapi_win.h"
 
 namespace platform {
 namespace {
+
+struct Ldap {
+    decltype(&::ldap_initW) initW;
+    decltype(&::ldap_set_optionW) setOptionW;
+    decltype(&::ldap_unbind) unbind;
+    decltype(&::ldap_bind_sW) bindSW;
+    decltype(&::ldap_simple_bindW) simpleBindW;
+    decltype(&::LdapGetLastError) getLastError;
+    decltype(&::ldap_result) result;
+    decltype(&::ldap_result2error) result2error;
+    decltype(&::ldap_msgfree) msgfree;
+    decltype(&::ldap_abandon) abandon;
+    decltype(&::ldap_search_ext_sW) searchExtSW;
+    decltype(&::ldap_first_entry) firstEntry;
+    decltype(&::ldap_next_entry) nextEntry;
+    decltype(&::ldap_get_valuesW) getValuesW;
+    decltype(&::ldap_value_freeW) valueFreeW;
+    decltype(&::ldap_search_init_pageW) searchInitPageW;
+    decltype(&::ldap_get_next_page_s) getNextPageS;
+    decltype(&::ldap_search_abandon_page) searchAbandonPage;
+};
+
+// Loaded by LdapOpen; every other call has a session, so the table is there.
+const Ldap* LdapFunctions() {
+    static const char* const names[] = {
+        "ldap_initW",       "ldap_set_optionW",       "ldap_unbind",
+        "ldap_bind_sW",     "ldap_simple_bindW",      "LdapGetLastError",
+        "ldap_result",      "ldap_result2error",      "ldap_msgfree",
+        "ldap_abandon",     "ldap_search_ext_sW",     "ldap_first_entry",
+        "ldap_next_entry",  "ldap_get_valuesW",       "ldap_value_freeW",
+        "ldap_search_init_pageW", "ldap_get_next_page_s", "ldap_search_abandon_page"};
+    return win32::LateFunctions<Ldap>(L"wldap32.dll", names);
+}
+
+const Ldap& L() { return *LdapFunctions(); }
 
 PWCHAR Text(const std::u16string& s) {
     return reinterpret_cast<PWCHAR>(const_cast<char16_t*>(s.c_str()));
@@ -54,52 +90,54 @@ bool IsWineBuiltin(const wchar_t* dll) {
 
 void AppendValues(LDAP* ld, LDAPMessage* entry, const wchar_t* attribute,
                   std::vector<std::u16string>& out) {
-    PWCHAR* values = ldap_get_valuesW(ld, entry, const_cast<PWCHAR>(attribute));
+    PWCHAR* values = L().getValuesW(ld, entry, const_cast<PWCHAR>(attribute));
     if (values == nullptr) return;
     for (PWCHAR* v = values; *v != nullptr; ++v) {
         out.emplace_back(reinterpret_cast<const char16_t*>(*v));
     }
-    ldap_value_freeW(values);
+    L().valueFreeW(values);
 }
 
-bool WinsockReady() {
-    static const bool ready = [] {
+// ws2_32, loaded and started once and kept; null when it cannot be.
+const win32::Winsock* WinsockReady() {
+    static const win32::Winsock* const ready = []() -> const win32::Winsock* {
+        const win32::Winsock* ws = win32::WinsockFunctions();
         WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        return ws != nullptr && ws->startup(MAKEWORD(2, 2), &data) == 0 ? ws : nullptr;
     }();
     return ready;
 }
 
-Reach ProbeAddress(const ADDRINFOW* address, std::uint32_t timeoutMs) {
-    SOCKET s = socket(address->ai_family, SOCK_STREAM, IPPROTO_TCP);
+Reach ProbeAddress(const win32::Winsock* ws, const ADDRINFOW* address, std::uint32_t timeoutMs) {
+    SOCKET s = ws->socket(address->ai_family, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return Reach::Unknown;
     Reach reach = Reach::Unknown;
     u_long nonBlocking = 1;
-    if (ioctlsocket(s, FIONBIO, &nonBlocking) == 0) {
-        const int started = connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen));
+    if (ws->ioctl(s, FIONBIO, &nonBlocking) == 0) {
+        const int started = ws->connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen));
         if (started == 0) {
             reach = Reach::Open;
-        } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+        } else if (ws->lastError() == WSAEWOULDBLOCK) {
             fd_set writable, failed;
             FD_ZERO(&writable);
             FD_ZERO(&failed);
             FD_SET(s, &writable);
             FD_SET(s, &failed);
             timeval t{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
-            const int ready = select(0, nullptr, &writable, &failed, &t);
+            const int ready = ws->select(0, nullptr, &writable, &failed, &t);
             if (ready == 0) {
                 reach = Reach::Silent;
             } else if (ready > 0) {
                 int error = 0;
                 int length = sizeof error;
-                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-                reach = error == 0 && FD_ISSET(s, &writable) ? Reach::Open : Reach::Refused;
+                ws->getOption(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+                reach = error == 0 && win32::InSet(s, writable) ? Reach::Open : Reach::Refused;
             }
         } else {
             reach = Reach::Refused;
         }
     }
-    closesocket(s);
+    ws->close(s);
     return reach;
 }
 
@@ -110,13 +148,13 @@ DWORD WINAPI RunBind(void* parameter) {
         // identity with no user, domain or password does not.
         SEC_WINNT_AUTH_IDENTITY_W nobody{};
         nobody.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
-        job->result = ldap_bind_sW(job->ld, nullptr, reinterpret_cast<PWCHAR>(&nobody),
+        job->result = L().bindSW(job->ld, nullptr, reinterpret_cast<PWCHAR>(&nobody),
                                    LDAP_AUTH_NEGOTIATE);
     } else {
-        job->result = ldap_bind_sW(job->ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+        job->result = L().bindSW(job->ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
     }
     if (InterlockedCompareExchange(&job->state, Done, Running) == Abandoned) {
-        ldap_unbind(job->ld);
+        L().unbind(job->ld);
         delete job;
     }
     return 0;
@@ -151,7 +189,8 @@ std::u16string DomainControllerName() {
 }
 
 Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t timeoutMs) {
-    if (!WinsockReady()) return Reach::Unknown;
+    const win32::Winsock* ws = WinsockReady();
+    if (ws == nullptr) return Reach::Unknown;
     wchar_t service[8];
     wsprintfW(service, L"%u", static_cast<unsigned>(port));
     ADDRINFOW hints{};
@@ -159,7 +198,8 @@ Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t tim
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     ADDRINFOW* found = nullptr;
-    if (GetAddrInfoW(reinterpret_cast<const wchar_t*>(host.c_str()), service, &hints, &found) != 0) {
+    const auto* name = reinterpret_cast<const wchar_t*>(host.c_str());
+    if (ws->getAddrInfo(name, service, &hints, &found) != 0) {
         return Reach::Unknown;
     }
     Reach reach = Reach::Unknown;
@@ -167,21 +207,22 @@ Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t tim
     for (const ADDRINFOW* a = found; a != nullptr; a = a->ai_next) {
         const DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) break;
-        reach = ProbeAddress(a, timeoutMs - spent);
+        reach = ProbeAddress(ws, a, timeoutMs - spent);
         if (reach == Reach::Open) break;
     }
-    FreeAddrInfoW(found);
+    ws->freeAddrInfo(found);
     return reach;
 }
 
 LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
-    LDAP* ld = ldap_initW(Text(host), port);
+    if (LdapFunctions() == nullptr) return 0;
+    LDAP* ld = L().initW(Text(host), port);
     if (ld == nullptr) return 0;
     ULONG version = LDAP_VERSION3;
-    ldap_set_optionW(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_optionW(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    L().setOptionW(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    L().setOptionW(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     auto* session = new (std::nothrow) Session{ld};
-    if (session == nullptr) ldap_unbind(ld);
+    if (session == nullptr) L().unbind(ld);
     return reinterpret_cast<LdapSession>(session);
 }
 
@@ -212,17 +253,17 @@ std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
 std::uint32_t LdapBindAnonymous(LdapSession session, std::uint32_t timeoutMs) {
     LDAP* ld = Handle(session);
     if (ld == nullptr) return LdapServerDown;
-    const ULONG id = ldap_simple_bindW(ld, nullptr, nullptr);
-    if (id == static_cast<ULONG>(-1)) return LdapGetLastError();
+    const ULONG id = L().simpleBindW(ld, nullptr, nullptr);
+    if (id == static_cast<ULONG>(-1)) return L().getLastError();
     l_timeval t = Timeval(timeoutMs);
     LDAPMessage* answer = nullptr;
-    const ULONG got = ldap_result(ld, id, LDAP_MSG_ALL, &t, &answer);
+    const ULONG got = L().result(ld, id, LDAP_MSG_ALL, &t, &answer);
     if (got == 0 || got == static_cast<ULONG>(-1)) {
-        if (answer != nullptr) ldap_msgfree(answer);
-        ldap_abandon(ld, id);
+        if (answer != nullptr) L().msgfree(answer);
+        L().abandon(ld, id);
         return got == 0 ? LdapTimeout : LdapServerDown;
     }
-    return ldap_result2error(ld, answer, TRUE);
+    return L().result2error(ld, answer, TRUE);
 }
 
 std::uint32_t LdapReadRootDse(LdapSession session, std::uint32_t timeoutMs, RootDse& out) {
@@ -234,22 +275,22 @@ std::uint32_t LdapReadRootDse(LdapSession session, std::uint32_t timeoutMs, Root
     wchar_t any[] = L"(objectClass=*)";
     l_timeval t = Timeval(timeoutMs);
     LDAPMessage* answer = nullptr;
-    const ULONG result = ldap_search_ext_sW(ld, empty, LDAP_SCOPE_BASE, any, attributes, 0,
+    const ULONG result = L().searchExtSW(ld, empty, LDAP_SCOPE_BASE, any, attributes, 0,
                                             nullptr, nullptr, &t, 0, &answer);
     if (result == LDAP_SUCCESS) {
-        if (LDAPMessage* entry = ldap_first_entry(ld, answer)) {
+        if (LDAPMessage* entry = L().firstEntry(ld, answer)) {
             AppendValues(ld, entry, defaultNc, out.defaultNamingContext);
             AppendValues(ld, entry, contexts, out.namingContexts);
         }
     }
-    if (answer != nullptr) ldap_msgfree(answer);
+    if (answer != nullptr) L().msgfree(answer);
     return result;
 }
 
 LdapSearch LdapSearchInitPage(LdapSession session, const std::u16string& base,
                               const std::u16string& filter, const std::u16string& attribute) {
     PWCHAR attributes[] = {Text(attribute), nullptr};
-    PLDAPSearch search = ldap_search_init_pageW(Handle(session), Text(base), LDAP_SCOPE_SUBTREE,
+    PLDAPSearch search = L().searchInitPageW(Handle(session), Text(base), LDAP_SCOPE_SUBTREE,
                                                 Text(filter), attributes, 0, nullptr, nullptr,
                                                 0, 0, nullptr);
     return reinterpret_cast<LdapSearch>(search);
@@ -262,27 +303,27 @@ std::uint32_t LdapGetNextPage(LdapSession session, LdapSearch search, const std:
     l_timeval t = Timeval(timeoutMs);
     ULONG total = 0;
     LDAPMessage* answer = nullptr;
-    const ULONG result = ldap_get_next_page_s(ld, reinterpret_cast<PLDAPSearch>(search), &t,
+    const ULONG result = L().getNextPageS(ld, reinterpret_cast<PLDAPSearch>(search), &t,
                                               pageSize, &total, &answer);
     if (result == LDAP_SUCCESS && answer != nullptr) {
-        for (LDAPMessage* e = ldap_first_entry(ld, answer); e != nullptr; e = ldap_next_entry(ld, e)) {
-            PWCHAR* name = ldap_get_valuesW(ld, e, Text(attribute));
+        for (LDAPMessage* e = L().firstEntry(ld, answer); e != nullptr; e = L().nextEntry(ld, e)) {
+            PWCHAR* name = L().getValuesW(ld, e, Text(attribute));
             if (name == nullptr) continue;
             if (*name != nullptr) values.emplace_back(reinterpret_cast<const char16_t*>(*name));
-            ldap_value_freeW(name);
+            L().valueFreeW(name);
         }
     }
-    if (answer != nullptr) ldap_msgfree(answer);
+    if (answer != nullptr) L().msgfree(answer);
     return result;
 }
 
 void LdapSearchAbandonPage(LdapSession session, LdapSearch search) {
-    ldap_search_abandon_page(Handle(session), reinterpret_cast<PLDAPSearch>(search));
+    L().searchAbandonPage(Handle(session), reinterpret_cast<PLDAPSearch>(search));
 }
 
 void LdapClose(LdapSession session) {
     auto* s = reinterpret_cast<Session*>(session);
-    if (s->ld != nullptr) ldap_unbind(s->ld);
+    if (s->ld != nullptr) L().unbind(s->ld);
     delete s;
 }
 

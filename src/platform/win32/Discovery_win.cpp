@@ -8,8 +8,46 @@
 #include <winhttp.h>
 
 #include "platform/Discovery.h"
+#include "platform/win32/LateDll_win.h"
 
 namespace {
+
+using platform::win32::NetLong;
+using platform::win32::NetShort;
+
+struct IpHelper {
+    decltype(&::GetAdaptersAddresses) getAdaptersAddresses;
+};
+
+const IpHelper* IpHelperFunctions() {
+    static const char* const names[] = {"GetAdaptersAddresses"};
+    return platform::win32::LateFunctions<IpHelper>(L"iphlpapi.dll", names);
+}
+
+struct Http {
+    decltype(&::WinHttpOpen) open;
+    decltype(&::WinHttpSetTimeouts) setTimeouts;
+    decltype(&::WinHttpConnect) connect;
+    decltype(&::WinHttpOpenRequest) openRequest;
+    decltype(&::WinHttpSetOption) setOption;
+    decltype(&::WinHttpSendRequest) sendRequest;
+    decltype(&::WinHttpReceiveResponse) receiveResponse;
+    decltype(&::WinHttpQueryHeaders) queryHeaders;
+    decltype(&::WinHttpReadData) readData;
+    decltype(&::WinHttpCloseHandle) closeHandle;
+};
+
+const Http* HttpFunctions() {
+    static const char* const names[] = {
+        "WinHttpOpen",         "WinHttpSetTimeouts",     "WinHttpConnect",
+        "WinHttpOpenRequest",  "WinHttpSetOption",       "WinHttpSendRequest",
+        "WinHttpReceiveResponse", "WinHttpQueryHeaders", "WinHttpReadData",
+        "WinHttpCloseHandle"};
+    return platform::win32::LateFunctions<Http>(L"winhttp.dll", names);
+}
+
+// Only reached once OpenMulticastSocket has loaded ws2_32.
+const platform::win32::Winsock& Ws() { return *platform::win32::WinsockFunctions(); }
 
 std::wstring Dotted(std::uint32_t a) {
     wchar_t text[16];
@@ -20,7 +58,7 @@ std::wstring Dotted(std::uint32_t a) {
 struct Internet {
     HINTERNET h = nullptr;
     ~Internet() {
-        if (h != nullptr) WinHttpCloseHandle(h);
+        if (h != nullptr) HttpFunctions()->closeHandle(h);
     }
 };
 
@@ -37,13 +75,15 @@ namespace platform {
 
 std::vector<std::uint32_t> UpInterfaceAddresses() {
     std::vector<std::uint32_t> addresses;
+    const IpHelper* helper = IpHelperFunctions();
+    if (helper == nullptr) return addresses;
     std::vector<unsigned char> buffer(16 * 1024);
     ULONG size = static_cast<ULONG>(buffer.size());
     const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buffer.resize(size);
-        result = GetAdaptersAddresses(
+        result = helper->getAdaptersAddresses(
             AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
     }
     if (result != NO_ERROR) return addresses;
@@ -54,7 +94,7 @@ std::vector<std::uint32_t> UpInterfaceAddresses() {
             const sockaddr* sa = u->Address.lpSockaddr;
             if (sa == nullptr || sa->sa_family != AF_INET) continue;
             const std::uint32_t ip =
-                ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr);
+                NetLong(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr);
             if ((ip >> 24) != 127 && ip != 0) addresses.push_back(ip);
         }
     }
@@ -62,28 +102,29 @@ std::vector<std::uint32_t> UpInterfaceAddresses() {
 }
 
 UdpSocket OpenMulticastSocket(std::uint32_t interfaceAddress) {
+    const win32::Winsock* ws = win32::WinsockFunctions();
     WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return NoSocket;
-    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (ws == nullptr || ws->startup(MAKEWORD(2, 2), &data) != 0) return NoSocket;
+    SOCKET s = ws->socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET) {
-        WSACleanup();
+        ws->cleanup();
         return NoSocket;
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(interfaceAddress);
+    local.sin_addr.s_addr = NetLong(interfaceAddress);
     in_addr via{};
-    via.s_addr = htonl(interfaceAddress);
+    via.s_addr = NetLong(interfaceAddress);
     const DWORD ttl = 1, loop = 0;
-    if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&via),
+    if (ws->bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&via),
                    sizeof via) != 0 ||
-        setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl),
+        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl),
                    sizeof ttl) != 0 ||
-        setsockopt(s, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop),
+        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop),
                    sizeof loop) != 0) {
-        closesocket(s);
-        WSACleanup();
+        ws->close(s);
+        ws->cleanup();
         return NoSocket;
     }
     return static_cast<UdpSocket>(s);
@@ -93,9 +134,9 @@ bool SendDatagram(UdpSocket socket, std::uint32_t address, std::uint16_t port,
                   const std::string& bytes) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(address);
-    to.sin_port = htons(port);
-    return sendto(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(bytes.size()), 0,
+    to.sin_addr.s_addr = NetLong(address);
+    to.sin_port = NetShort(port);
+    return Ws().sendTo(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(bytes.size()), 0,
                   reinterpret_cast<const sockaddr*>(&to),
                   sizeof to) == static_cast<int>(bytes.size());
 }
@@ -107,9 +148,9 @@ int WaitForDatagram(const std::vector<UdpSocket>& sockets, std::uint32_t timeout
         FD_SET(static_cast<SOCKET>(sockets[i]), &ready);
     }
     timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
-    if (select(0, &ready, nullptr, nullptr, &wait) <= 0) return -1;
+    if (Ws().select(0, &ready, nullptr, nullptr, &wait) <= 0) return -1;
     for (std::size_t i = 0; i < sockets.size(); ++i) {
-        if (FD_ISSET(static_cast<SOCKET>(sockets[i]), &ready)) return static_cast<int>(i);
+        if (win32::InSet(static_cast<SOCKET>(sockets[i]), ready)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -119,56 +160,58 @@ bool ReceiveDatagram(UdpSocket socket, std::vector<std::uint8_t>& bytes, std::ui
     sockaddr_in from{};
     int fromSize = sizeof from;
     const int n =
-        recvfrom(static_cast<SOCKET>(socket), reinterpret_cast<char*>(bytes.data()),
+        Ws().receiveFrom(static_cast<SOCKET>(socket), reinterpret_cast<char*>(bytes.data()),
                  static_cast<int>(bytes.size()), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (n < 0 || from.sin_family != AF_INET) {
         bytes.clear();
         return false;
     }
     bytes.resize(static_cast<std::size_t>(n));
-    sender = ntohl(from.sin_addr.s_addr);
+    sender = NetLong(from.sin_addr.s_addr);
     return true;
 }
 
 void CloseSocket(UdpSocket socket) {
-    closesocket(static_cast<SOCKET>(socket));
-    WSACleanup();
+    Ws().close(static_cast<SOCKET>(socket));
+    Ws().cleanup();
 }
 
 bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16string& path,
                   const std::string& body, std::size_t maxBytes, std::uint32_t timeoutMs,
                   std::vector<std::uint8_t>& response) {
     response.clear();
+    const Http* http = HttpFunctions();
+    if (http == nullptr) return false;
     const DWORD start = GetTickCount();
     const int timeout = static_cast<int>(timeoutMs);
-    Internet session{WinHttpOpen(L"Pellwyn", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+    Internet session{http->open(L"Pellwyn", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                  WINHTTP_NO_PROXY_BYPASS, 0)};
     if (session.h == nullptr ||
-        !WinHttpSetTimeouts(session.h, timeout, timeout, timeout, timeout)) {
+        !http->setTimeouts(session.h, timeout, timeout, timeout, timeout)) {
         return false;
     }
-    Internet connection{WinHttpConnect(session.h, Dotted(address).c_str(), port, 0)};
+    Internet connection{http->connect(session.h, Dotted(address).c_str(), port, 0)};
     if (connection.h == nullptr) return false;
     const std::wstring object(path.begin(), path.end());
-    Internet request{WinHttpOpenRequest(connection.h, L"POST", object.c_str(), nullptr,
+    Internet request{http->openRequest(connection.h, L"POST", object.c_str(), nullptr,
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0)};
     if (request.h == nullptr) return false;
     DWORD wait = timeoutMs;
     DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
-    WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
-    WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
-    if (!WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait))
+    http->setOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+    http->setOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    if (!http->setOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait))
         return false;
     const DWORD length = static_cast<DWORD>(body.size());
-    if (!WinHttpSendRequest(request.h, L"Content-Type: application/soap+xml; charset=utf-8",
+    if (!http->sendRequest(request.h, L"Content-Type: application/soap+xml; charset=utf-8",
                             static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
                             0) ||
-        !WinHttpReceiveResponse(request.h, nullptr)) {
+        !http->receiveResponse(request.h, nullptr)) {
         return false;
     }
     DWORD status = 0, statusSize = sizeof status;
-    if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    if (!http->queryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
                              WINHTTP_NO_HEADER_INDEX) ||
         status != 200) {
@@ -177,7 +220,7 @@ bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16strin
     char chunk[8192];
     for (;;) {
         DWORD read = 0;
-        if (!WinHttpReadData(request.h, chunk, sizeof chunk, &read)) return false;
+        if (!http->readData(request.h, chunk, sizeof chunk, &read)) return false;
         if (read == 0) return true;
         if (response.size() + read > maxBytes) return false;
         response.insert(response.end(), chunk, chunk + read);

@@ -1,0 +1,59 @@
+// Windows DLLs that nothing needs before the window is on screen load at their
+// first use instead of at start-up. Each table holds GetProcAddress results in
+// declaration order; a caller gets null when the DLL or a function is missing
+// and treats that as a failure of its route.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <cstddef>
+
+namespace platform::win32 {
+
+// Fills `count` function pointers at `table` from `dll`; false if any is missing.
+bool LoadFunctions(const wchar_t* dll, const char* const* names, std::size_t count, void* table);
+
+// Loads `Table` from `dll` once, from any thread, and keeps it.
+template <typename Table, std::size_t N>
+const Table* LateFunctions(const wchar_t* dll, const char* const (&names)[N]) {
+    static_assert(N * sizeof(FARPROC) == sizeof(Table), "one name per function");
+    static Table table;
+    static const Table* const loaded =
+        LoadFunctions(dll, names, N, &table) ? &table : nullptr;
+    return loaded;
+}
+
+struct Winsock {
+    decltype(&::WSAStartup) startup;
+    decltype(&::WSACleanup) cleanup;
+    decltype(&::WSAGetLastError) lastError;
+    decltype(&::socket) socket;
+    decltype(&::closesocket) close;
+    decltype(&::bind) bind;
+    decltype(&::connect) connect;
+    decltype(&::ioctlsocket) ioctl;
+    decltype(&::setsockopt) setOption;
+    decltype(&::getsockopt) getOption;
+    decltype(&::select) select;
+    decltype(&::sendto) sendTo;
+    decltype(&::recvfrom) receiveFrom;
+    decltype(&::GetAddrInfoW) getAddrInfo;
+    decltype(&::FreeAddrInfoW) freeAddrInfo;
+};
+
+// ws2_32's functions, or null.
+const Winsock* WinsockFunctions();
+
+// Byte order and fd_set membership without ws2_32's exports.
+inline unsigned long NetLong(unsigned long v) { return __builtin_bswap32(v); }
+inline unsigned short NetShort(unsigned short v) { return __builtin_bswap16(v); }
+inline bool InSet(SOCKET s, const fd_set& set) {
+    for (u_int i = 0; i < set.fd_count; ++i) {
+        if (set.fd_array[i] == s) return true;
+    }
+    return false;
+}
+
+}  // namespace platform::win32
