@@ -81,13 +81,6 @@ l_timeval Timeval(std::uint32_t ms) {
     return t;
 }
 
-// Wine's own DLLs carry this text right behind their DOS header.
-bool IsWineBuiltin(const wchar_t* dll) {
-    const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(dll));
-    static const char mark[] = "Wine builtin DLL";
-    return base != nullptr && std::memcmp(base + 0x40, mark, sizeof mark - 1) == 0;
-}
-
 void AppendValues(LDAP* ld, LDAPMessage* entry, const wchar_t* attribute,
                   std::vector<std::u16string>& out) {
     PWCHAR* values = L().getValuesW(ld, entry, const_cast<PWCHAR>(attribute));
@@ -229,7 +222,7 @@ LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
 std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
     auto* s = reinterpret_cast<Session*>(session);
     if (s->ld == nullptr) return LdapServerDown;
-    auto* job = new (std::nothrow) BindJob{s->ld, IsWineBuiltin(L"wldap32.dll"), LdapTimeout,
+    auto* job = new (std::nothrow) BindJob{s->ld, win32::IsWineBuiltin(L"wldap32.dll"), LdapTimeout,
                                            Running};
     if (job == nullptr) return LdapLocalError;
     HANDLE thread = CreateThread(nullptr, 0, RunBind, job, 0, nullptr);

@@ -17,6 +17,13 @@ bool LoadFunctions(const wchar_t* dll, const char* const* names, std::size_t cou
     return true;
 }
 
+bool IsWineBuiltin(const wchar_t* dll) {
+    const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(dll));
+    static const char mark[] = "Wine builtin DLL";
+    return base != nullptr &&
+           std::memcmp(base + sizeof(IMAGE_DOS_HEADER), mark, sizeof mark - 1) == 0;
+}
+
 const Winsock* WinsockFunctions() {
     static const char* const names[] = {
         "WSAStartup", "WSACleanup", "WSAGetLastError", "socket",      "closesocket",

@@ -43,6 +43,10 @@ struct Winsock {
     decltype(&::FreeAddrInfoW) freeAddrInfo;
 };
 
+// Whether the loaded `dll` is Wine's own: those carry this mark right behind
+// their DOS header, and some of their functions are stubs or crash.
+bool IsWineBuiltin(const wchar_t* dll);
+
 // ws2_32's functions, or null.
 const Winsock* WinsockFunctions();
 
