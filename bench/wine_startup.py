@@ -14,7 +14,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / 'tests' / 'system'))
-from conftest import BUILD, EXE, open_desktop  # noqa: E402
+from conftest import BUILD, EXE, forbid_discovery, open_desktop  # noqa: E402
 
 WORK = ROOT / 'build' / 'bench-startup'
 BARE = BUILD / 'bench' / 'win32' / 'bare_window.exe'
@@ -36,6 +36,7 @@ def main():
         # The pointer waits off the Wine desktop, where neither window appears
         # under it and none of their controls light up for it.
         desktop.xdotool('mousemove', 1023, 0)
+        forbid_discovery(desktop)
         for run in range(RUNS + 1):
             order = list(programs) if run % 2 == 0 else list(reversed(programs))
             for name in order:

@@ -1,4 +1,4 @@
-// The directory: join information and the domain controller (netapi32), a
+// The directory: domain membership (advapi32), the domain controller (netapi32), a
 // bounded TCP connect (ws2_32), the LDAP client (wldap32) and the tick count.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// True when NetGetJoinInformation says this computer is in a domain.
+// True when this computer is joined to a domain.
 bool JoinedToDomain();
 // DsGetDcNameW for a directory service, DNS name, without the leading "\\";
 // empty when there is none.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <dsgetdc.h>
 #include <lm.h>
+#include <ntsecapi.h>
 #include <rpc.h>
 #include <winldap.h>
 
@@ -155,14 +156,22 @@ DWORD WINAPI RunBind(void* parameter) {
 
 }  // namespace
 
+// The local security policy names a primary domain with a SID only when this
+// computer is joined to it. It runs before the first display, and advapi32 is
+// loaded already, where netapi32 would bring a dozen DLLs to ask the same.
 bool JoinedToDomain() {
-    const win32::Netapi* net = win32::NetapiFunctions();
-    if (net == nullptr) return false;
-    LPWSTR name = nullptr;
-    NETSETUP_JOIN_STATUS status = NetSetupUnknownStatus;
-    const NET_API_STATUS result = net->getJoinInformation(nullptr, &name, &status);
-    if (name != nullptr) net->bufferFree(name);
-    return result == NERR_Success && status == NetSetupDomainName;
+    LSA_OBJECT_ATTRIBUTES attributes{};
+    LSA_HANDLE policy = nullptr;
+    if (LsaOpenPolicy(nullptr, &attributes, POLICY_VIEW_LOCAL_INFORMATION, &policy) != 0) {
+        return false;
+    }
+    PPOLICY_PRIMARY_DOMAIN_INFO domain = nullptr;
+    const bool joined = LsaQueryInformationPolicy(policy, PolicyPrimaryDomainInformation,
+                                                  reinterpret_cast<void**>(&domain)) == 0 &&
+                        domain != nullptr && domain->Sid != nullptr;
+    if (domain != nullptr) LsaFreeMemory(domain);
+    LsaClose(policy);
+    return joined;
 }
 
 std::u16string DomainControllerName() {
