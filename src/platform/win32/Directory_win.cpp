@@ -87,7 +87,8 @@ void AppendValues(const Session& s, LDAPMessage* entry, PWCHAR attribute, bool a
     PWCHAR* values = s.fn->getValuesW(s.ld, entry, attribute);
     if (values == nullptr) return;
     for (PWCHAR* v = values; *v != nullptr; ++v) {
-        out.emplace_back(reinterpret_cast<const char16_t*>(*v));
+        // A whole string pushed: the growth code the program already has for names.
+        out.push_back(std::u16string(reinterpret_cast<const char16_t*>(*v)));
         if (!all) break;
     }
     s.fn->valueFreeW(values);
