@@ -166,7 +166,8 @@ bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16
     return true;
 }
 
-bool ReadDirectoryComputers(const DirectorySetting& setting, std::vector<NetResourceEntry>& rows) {
+// Out of line on purpose: inlined into its caller, it makes the program larger.
+[[gnu::noinline]] bool ReadDirectoryComputers(const DirectorySetting& setting, std::vector<NetResourceEntry>& rows) {
     Budget budget(DirectoryTimeBudgetMs);
     std::u16string domainController;
     const std::u16string* server = &setting.Server;

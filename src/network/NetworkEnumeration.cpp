@@ -57,7 +57,8 @@ std::u16string CopyAnsiString(const char* text, const char* begin, const char* e
     return platform::FromAnsi(std::string_view(text, static_cast<std::size_t>(stop - text)));
 }
 
-void EnumerateNetwork(NetworkRecords& records) {
+// Out of line on purpose: inlined into its caller, it makes the program larger.
+[[gnu::noinline]] void EnumerateNetwork(NetworkRecords& records) {
     ClearNetResource(records.Scratch);
     platform::EnumHandle handle = 0;
     if (platform::WNetOpenEnumA(platform::ResourceContext, platform::ResourceTypeAny,
