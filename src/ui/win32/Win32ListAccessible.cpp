@@ -162,8 +162,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        const HRESULT item = ItemText(child, name, false);
-        return item == S_FALSE ? standard_->get_accName(child, name) : item;
+        return ItemText(child, name, false);
     }
 
     // The standard object of a list box checks the child itself.
@@ -176,23 +175,11 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        if (role == nullptr) return E_POINTER;
-        SetEmpty(role);
-        int index = 0;
-        const HRESULT route = Route(child, index);
-        if (route == S_FALSE) return standard_->get_accRole(child, role);
-        if (route == S_OK) SetChild(role, accessibility::RoleCheckButton);
-        return route;
+        return ItemNumber(child, role, false);
     }
 
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        if (state == nullptr) return E_POINTER;
-        SetEmpty(state);
-        int index = 0;
-        const HRESULT route = Route(child, index);
-        if (route == S_FALSE) return standard_->get_accState(child, state);
-        if (route == S_OK) SetChild(state, static_cast<LONG>(Describe(index).state));
-        return route;
+        return ItemNumber(child, state, true);
     }
 
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
@@ -224,8 +211,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        const HRESULT item = ItemText(child, action, true);
-        return item == S_FALSE ? standard_->get_accDefaultAction(child, action) : item;
+        return ItemText(child, action, true);
     }
 
     HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override {
@@ -359,13 +345,33 @@ private:
         return accessibility::DescribeItem(*list_, index, view);
     }
 
-    // An item's name or default action from the model; S_FALSE for the list,
-    // which the standard object names.
+    // An item's role or state from the model; the standard object's for the list.
+    HRESULT ItemNumber(const VARIANT& child, VARIANT* number, bool state) {
+        if (number == nullptr) return E_POINTER;
+        SetEmpty(number);
+        int index = 0;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) {
+            return state ? standard_->get_accState(child, number)
+                         : standard_->get_accRole(child, number);
+        }
+        if (route == S_OK) {
+            SetChild(number, state ? static_cast<LONG>(Describe(index).state)
+                                   : accessibility::RoleCheckButton);
+        }
+        return route;
+    }
+
+    // An item's name or default action from the model; the standard object's for the list.
     HRESULT ItemText(const VARIANT& child, BSTR* text, bool action) {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
         int index = 0;
         const HRESULT route = Route(child, index);
+        if (route == S_FALSE) {
+            return action ? standard_->get_accDefaultAction(child, text)
+                          : standard_->get_accName(child, text);
+        }
         if (route != S_OK) return route;
         const accessibility::ItemDescription item = Describe(index);
         const std::u16string_view value = action ? item.defaultAction : item.name;
