@@ -49,9 +49,9 @@ const Ldap* LdapFunctions() {
     return win32::LateFunctions<Ldap>(L"wldap32.dll", names);
 }
 
-PWCHAR Text(const std::u16string& s) {
-    return reinterpret_cast<PWCHAR>(const_cast<char16_t*>(s.c_str()));
-}
+// The declarations take non-const texts; the client only reads them.
+PWCHAR Text(const char16_t* s) { return reinterpret_cast<PWCHAR>(const_cast<char16_t*>(s)); }
+PWCHAR Text(const std::u16string& s) { return Text(s.c_str()); }
 
 // A session; ld is null once a bind that never ended has taken it over.
 struct Session {
@@ -262,7 +262,6 @@ std::uint32_t LdapBindAnonymous(LdapSession session, std::uint32_t timeoutMs) {
 
 std::uint32_t LdapReadRootDse(LdapSession session, std::uint32_t timeoutMs, RootDse& out) {
     const Session& s = Of(session);
-    // The declarations take non-const texts; the client only reads them.
     const auto defaultNc = const_cast<PWCHAR>(L"defaultNamingContext");
     const auto contexts = const_cast<PWCHAR>(L"namingContexts");
     PWCHAR attributes[] = {defaultNc, contexts, nullptr};
@@ -282,7 +281,7 @@ std::uint32_t LdapReadRootDse(LdapSession session, std::uint32_t timeoutMs, Root
 }
 
 LdapSearch LdapSearchInitPage(LdapSession session, const std::u16string& base,
-                              const std::u16string& filter, const std::u16string& attribute) {
+                              const char16_t* filter, const char16_t* attribute) {
     PWCHAR attributes[] = {Text(attribute), nullptr};
     const Session& s = Of(session);
     PLDAPSearch search = s.fn->searchInitPageW(s.ld, Text(base), LDAP_SCOPE_SUBTREE, Text(filter),
@@ -290,7 +289,7 @@ LdapSearch LdapSearchInitPage(LdapSession session, const std::u16string& base,
     return reinterpret_cast<LdapSearch>(search);
 }
 
-std::uint32_t LdapGetNextPage(LdapSession session, LdapSearch search, const std::u16string& attribute,
+std::uint32_t LdapGetNextPage(LdapSession session, LdapSearch search, const char16_t* attribute,
                               std::uint32_t pageSize, std::uint32_t timeoutMs,
                               std::vector<std::u16string>& values) {
     const Session& s = Of(session);
