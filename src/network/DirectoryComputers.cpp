@@ -212,12 +212,7 @@ bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16
 }
 
 bool EnumerateNetworkAnew(NetworkRecords& records) {
-    NetResourceTable before = std::move(records.NetResources);
-    records.NetResources.reset();
-    EnumerateNetwork(records);
-    if (records.NetResources) return !records.NetResources->empty();
-    records.NetResources = std::move(before);
-    return false;
+    return EnumerateNetwork(records) && !records.NetResources->empty();
 }
 
 bool ListDirectoryComputers(NetworkRecords& records, const std::u16string& settingPath) {
