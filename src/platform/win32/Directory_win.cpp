@@ -98,7 +98,8 @@ void AppendValues(const Session& s, LDAPMessage* entry, PWCHAR attribute, bool a
 const win32::Winsock* WinsockReady() {
     static const win32::Winsock* const ready = []() -> const win32::Winsock* {
         const win32::Winsock* ws = win32::WinsockFunctions();
-        WSADATA data;
+        // Static: on the stack it would lengthen every local's offset in the caller.
+        static WSADATA data;
         return ws != nullptr && ws->startup(MAKEWORD(2, 2), &data) == 0 ? ws : nullptr;
     }();
     return ready;
@@ -114,10 +115,14 @@ Reach ProbeAddress(const win32::Winsock* ws, const ADDRINFOW* address, std::uint
         if (started == 0) {
             reach = Reach::Open;
         } else if (ws->lastError() == WSAEWOULDBLOCK) {
-            fd_set writable{1, {s}};
-            fd_set failed{1, {s}};
+            // select reads fd_count sockets: a set of one needs no room for 64.
+            struct OneSocket {
+                u_int fd_count;
+                SOCKET fd_array[1];
+            } writable{1, {s}}, failed{1, {s}};
             timeval t{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
-            const int ready = ws->select(0, nullptr, &writable, &failed, &t);
+            const int ready = ws->select(0, nullptr, reinterpret_cast<fd_set*>(&writable),
+                                         reinterpret_cast<fd_set*>(&failed), &t);
             if (ready == 0) {
                 reach = Reach::Silent;
             } else if (ready > 0) {
