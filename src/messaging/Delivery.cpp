@@ -43,22 +43,22 @@ void AppendNumber(std::u16string& text, std::size_t n) {
 // «Сообщение от ИМЯ», and « (k/n)» behind it when the text goes in parts; the
 // name is cut, never inside a surrogate pair, so that the title fits.
 std::u16string Title(const std::u16string& from, std::size_t part, std::size_t parts) {
-    std::u16string tail;
-    if (parts > 1) {
-        tail = u" (";
-        AppendNumber(tail, part);
-        tail += u'/';
-        AppendNumber(tail, parts);
-        tail += u')';
-    }
     std::u16string title = u"Сообщение";
     if (!from.empty()) title.append(u" от ").append(from);
-    std::size_t units = SessionTextUnits - tail.size();
-    if (title.size() > units) {
-        if (HighSurrogate(title[units - 1])) --units;
-        title.resize(units);
+    const std::size_t head = title.size();
+    if (parts > 1) {
+        title += u" (";
+        AppendNumber(title, part);
+        title += u'/';
+        AppendNumber(title, parts);
+        title += u')';
     }
-    return title += tail;
+    std::size_t keep = SessionTextUnits - (title.size() - head);   // of the head
+    if (head > keep) {
+        if (HighSurrogate(title[keep - 1])) --keep;
+        title.erase(keep, head - keep);
+    }
+    return title;
 }
 
 bool SendParts(platform::ServerHandle server, std::uint32_t session, const std::u16string& from,
