@@ -175,11 +175,23 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        return ItemNumber(child, role, false);
+        if (role == nullptr) return E_POINTER;
+        SetEmpty(role);
+        int index = 0;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return standard_->get_accRole(child, role);
+        if (route == S_OK) SetChild(role, accessibility::RoleCheckButton);
+        return route;
     }
 
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        return ItemNumber(child, state, true);
+        if (state == nullptr) return E_POINTER;
+        SetEmpty(state);
+        int index = 0;
+        const HRESULT route = Route(child, index);
+        if (route == S_FALSE) return standard_->get_accState(child, state);
+        if (route == S_OK) SetChild(state, static_cast<LONG>(Describe(index).state));
+        return route;
     }
 
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
@@ -343,23 +355,6 @@ private:
         GetClientRect(hwnd_, &client);
         view.inView = IsWindowVisible(hwnd_) != FALSE && IntersectRect(&item, &item, &client) != FALSE;
         return accessibility::DescribeItem(*list_, index, view);
-    }
-
-    // An item's role or state from the model; the standard object's for the list.
-    HRESULT ItemNumber(const VARIANT& child, VARIANT* number, bool state) {
-        if (number == nullptr) return E_POINTER;
-        SetEmpty(number);
-        int index = 0;
-        const HRESULT route = Route(child, index);
-        if (route == S_FALSE) {
-            return state ? standard_->get_accState(child, number)
-                         : standard_->get_accRole(child, number);
-        }
-        if (route == S_OK) {
-            SetChild(number, state ? static_cast<LONG>(Describe(index).state)
-                                   : accessibility::RoleCheckButton);
-        }
-        return route;
     }
 
     // An item's name or default action from the model; the standard object's for the list.
