@@ -107,16 +107,17 @@ std::u16string RegReadString(platform::RegKey key, const char16_t* name) {
         type != platform::RegSz || size > MaxTextBytes) {
         return text;
     }
-    // One unit more than asked for: the text ends in a NUL even if the value does not.
+    // One unit more than asked for: room for an odd last byte.
     text.resize(size / 2 + 1);
     if (platform::RegQueryValueExW(key, name, nullptr, &type,
                                    reinterpret_cast<std::uint8_t*>(&text[0]), &size) != 0 ||
         type != platform::RegSz) {
         size = 0;
     }
-    text.resize(size / 2);
-    const std::size_t nul = text.find(u'\0');
-    if (nul != std::u16string::npos) text.resize(nul);
+    // Whole units up to the first NUL, if the value has one.
+    std::size_t length = 0;
+    while (length < size / 2 && text[length] != u'\0') ++length;
+    text.resize(length);
     return text;
 }
 
