@@ -186,7 +186,10 @@ std::u16string DomainControllerName() {
     return name;
 }
 
-Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t timeoutMs) {
+// Out of line on purpose: inlined, its socket locals lengthen the stack frame of
+// the directory read, and the program grows.
+[[gnu::noinline]] Reach ProbeTcp(const std::u16string& host, std::uint16_t port,
+                                 std::uint32_t timeoutMs) {
     const win32::Winsock* ws = WinsockReady();
     if (ws == nullptr) return Reach::Unknown;
     wchar_t service[8];
