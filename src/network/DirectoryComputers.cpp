@@ -168,7 +168,8 @@ bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16
 }
 
 // Out of line on purpose: inlined into its caller, it makes the program larger.
-[[gnu::noinline]] bool ReadDirectoryComputers(const DirectorySetting& setting, std::vector<NetResourceEntry>& rows) {
+[[gnu::noinline]] bool ReadDirectoryComputers(const DirectorySetting& setting,
+                                              std::vector<NetResourceEntry>& rows) {
     Budget budget(DirectoryTimeBudgetMs);
     std::u16string domainController;
     const std::u16string* server = &setting.Server;
@@ -218,9 +219,8 @@ bool EnumerateNetworkAnew(NetworkRecords& records) {
 
 bool ListDirectoryComputers(NetworkRecords& records, const std::u16string& settingPath) {
     std::vector<NetResourceEntry> rows;
-    if (!ReadDirectoryComputers(ReadDirectorySetting(platform::HkeyCurrentUser, settingPath), rows)) {
-        return false;
-    }
+    const DirectorySetting setting = ReadDirectorySetting(platform::HkeyCurrentUser, settingPath);
+    if (!ReadDirectoryComputers(setting, rows)) return false;
     records.NetResources = std::move(rows);
     return true;
 }
