@@ -30,40 +30,43 @@ std::size_t PartEnd(const std::u16string& text, std::size_t start) {
     return end;
 }
 
-std::u16string Number(std::size_t n) {
-    std::u16string digits;
+void AppendNumber(std::u16string& text, std::size_t n) {
+    char16_t digits[20];
+    std::size_t first = sizeof digits / sizeof digits[0];
     do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+        digits[--first] = static_cast<char16_t>(u'0' + n % 10);
         n /= 10;
     } while (n != 0);
-    return digits;
+    text.append(digits + first, sizeof digits / sizeof digits[0] - first);
 }
 
-// At most units of text, never cutting a surrogate pair.
-std::u16string Cut(const std::u16string& text, std::size_t units) {
-    if (text.size() <= units) return text;
-    if (HighSurrogate(text[units - 1])) --units;
-    return text.substr(0, units);
-}
-
-std::vector<std::u16string> Titles(const std::u16string& from, std::size_t parts) {
-    std::u16string head = u"Сообщение";
-    if (!from.empty()) head += u" от " + from;
-    if (parts == 1) return {Cut(head, SessionTextUnits)};
-    std::vector<std::u16string> titles;
-    for (std::size_t i = 1; i <= parts; ++i) {
-        const std::u16string tail = u" (" + Number(i) + u"/" + Number(parts) + u")";
-        titles.push_back(Cut(head, SessionTextUnits - tail.size()) + tail);
+// «Сообщение от ИМЯ», and « (k/n)» behind it when the text goes in parts; the
+// name is cut, never inside a surrogate pair, so that the title fits.
+std::u16string Title(const std::u16string& from, std::size_t part, std::size_t parts) {
+    std::u16string title = u"Сообщение";
+    if (!from.empty()) title.append(u" от ").append(from);
+    const std::size_t head = title.size();
+    if (parts > 1) {
+        title += u" (";
+        AppendNumber(title, part);
+        title += u'/';
+        AppendNumber(title, parts);
+        title += u')';
     }
-    return titles;
+    std::size_t keep = SessionTextUnits - (title.size() - head);   // of the head
+    if (head > keep) {
+        if (HighSurrogate(title[keep - 1])) --keep;
+        title.erase(keep, head - keep);
+    }
+    return title;
 }
 
-bool SendParts(platform::ServerHandle server, std::uint32_t session,
-               const std::vector<std::u16string>& titles,
+bool SendParts(platform::ServerHandle server, std::uint32_t session, const std::u16string& from,
                const std::vector<std::u16string>& parts) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::u16string title = Title(from, i + 1, parts.size());
         std::uint32_t response = 0;
-        if (platform::WTSSendMessageW(server, session, titles[i].c_str(), Bytes(titles[i]),
+        if (platform::WTSSendMessageW(server, session, title.c_str(), Bytes(title),
                                       parts[i].c_str(), Bytes(parts[i]),
                                       platform::MbOk | platform::MbIconInformation, 0, &response,
                                       0) == 0) {
@@ -96,10 +99,9 @@ bool SendToSessions(const std::u16string& to, const std::u16string& from,
     bool delivered = false;
     if (platform::WTSEnumerateSessionsW(server, 0, 1, &sessions, &count) != 0) {
         const std::vector<std::u16string> parts = SplitForSessions(text);
-        const std::vector<std::u16string> titles = Titles(from, parts.size());
         for (std::uint32_t i = 0; i < count; ++i) {
             if (sessions[i].State != platform::WtsActive) continue;
-            if (SendParts(server, sessions[i].SessionId, titles, parts)) delivered = true;
+            if (SendParts(server, sessions[i].SessionId, from, parts)) delivered = true;
         }
     }
     if (sessions != nullptr) platform::WTSFreeMemory(sessions);

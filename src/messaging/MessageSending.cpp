@@ -47,16 +47,15 @@ void SendToSelected(Form1& form) {
     for (std::size_t i = 0; i < names.size(); ++i) SendToComputer(form, names[i], delivered[i]);
     form.window.SetPointer(ui::Pointer::Default);
     if (!form.state.FailedComputers.empty()) {
-        ui::WarningBox(form.window,
-                       std::u16string(u"Не удалось отправить сообщение на компьютеры:") +
-                           LineBreak + form.state.FailedComputers,
-                       ui::AppTitle());
+        std::u16string text = u"Не удалось отправить сообщение на компьютеры:";
+        text.append(LineBreak).append(form.state.FailedComputers);
+        ui::WarningBox(form.window, text, ui::AppTitle());
     }
 }
 
 void SendToComputer(Form1& form, const std::u16string& name, bool delivered) {
     if (!delivered) {
-        form.state.FailedComputers += name + LineBreak;
+        form.state.FailedComputers.append(name).append(LineBreak);
     } else {
         form.Label3.Show();
     }

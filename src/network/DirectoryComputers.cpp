@@ -53,27 +53,19 @@ private:
     platform::LdapSearch search_;
 };
 
-std::u16string FirstNonEmpty(const std::vector<std::u16string>& values) {
+// The first value that is not empty, or null.
+const std::u16string* FirstNonEmpty(const std::vector<std::u16string>& values) {
     for (const std::u16string& v : values) {
-        if (!v.empty()) return v;
+        if (!v.empty()) return &v;
     }
-    return {};
+    return nullptr;
 }
 
-std::u16string ChooseBase(const DirectorySetting& setting, const platform::RootDse& root) {
-    if (!setting.Base.empty()) return setting.Base;
-    std::u16string base = FirstNonEmpty(root.defaultNamingContext);
-    return base.empty() ? FirstNonEmpty(root.namingContexts) : base;
-}
-
-NetResourceEntry ServerRow(const std::u16string& name) {
-    NetResourceEntry row;
-    row.Scope = 2;         // RESOURCE_GLOBALNET
-    row.Type = 0;          // RESOURCETYPE_ANY
-    row.DisplayType = 2;   // RESOURCEDISPLAYTYPE_SERVER
-    row.Usage = 2;         // RESOURCEUSAGE_CONTAINER
-    row.RemoteName = u"\\\\" + name;
-    return row;
+// The setting's base, else the RootDSE's; null when neither has one.
+const std::u16string* ChooseBase(const DirectorySetting& setting, const platform::RootDse& root) {
+    if (!setting.Base.empty()) return &setting.Base;
+    const std::u16string* base = FirstNonEmpty(root.defaultNamingContext);
+    return base != nullptr ? base : FirstNonEmpty(root.namingContexts);
 }
 
 bool Bind(platform::LdapSession session, const Budget& budget) {
@@ -86,143 +78,149 @@ bool Bind(platform::LdapSession session, const Budget& budget) {
     return left > 0 && platform::LdapBindAnonymous(session, left) == platform::LdapSuccess;
 }
 
-// Every page of the search, or nothing.
+// Every page of the search, or false.
 // The first page shares the budget of reaching the server; each later one
 // gets the whole budget again, so a big directory that keeps answering is
 // read to its end and one that stops answering is given up within the budget.
-std::optional<std::vector<std::u16string>> ReadAllPages(platform::LdapSession session,
-                                                        const std::u16string& base,
-                                                        Budget& budget) {
+bool ReadAllPages(platform::LdapSession session, const std::u16string& base, Budget& budget,
+                  std::vector<std::u16string>& names) {
     PagedSearch search(session,
                        platform::LdapSearchInitPage(session, base, ComputerFilter, u"name"));
-    if (search.get() == 0) return std::nullopt;
-    std::vector<std::u16string> names;
+    if (search.get() == 0) return false;
     for (;;) {
         const std::uint32_t left = budget.Left();
-        if (left == 0) return std::nullopt;
+        if (left == 0) return false;
         const std::uint32_t result = platform::LdapGetNextPage(
             session, search.get(), u"name", DirectoryPageSize, left, names);
-        if (result == platform::LdapNoResultsReturned) return names;
-        if (result != platform::LdapSuccess) return std::nullopt;
+        if (result == platform::LdapNoResultsReturned) return true;
+        if (result != platform::LdapSuccess) return false;
         budget.Restart();
     }
 }
 
-}  // namespace
-
-std::u16string RegReadString(platform::RegKey root, const std::u16string& path,
-                             const std::u16string& name) {
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExW(root, path.c_str(), 0, platform::KeyRead, &key) != 0) return {};
+// The text of a REG_SZ value of key; "" when it is missing or not text.
+std::u16string RegReadString(platform::RegKey key, const char16_t* name) {
     std::u16string text;
     std::uint32_t type = 0;
     std::uint32_t size = 0;
-    if (platform::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == 0 &&
-        type == platform::RegSz && size <= MaxTextBytes) {
-        std::vector<std::uint8_t> data(size + 2, 0);
-        if (platform::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size) ==
-                0 &&
-            type == platform::RegSz && size <= data.size()) {
-            for (std::uint32_t i = 0; i + 1 < size; i += 2) {
-                const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-                if (c == u'\0') break;
-                text.push_back(c);
-            }
-        }
+    if (platform::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != 0 ||
+        type != platform::RegSz || size > MaxTextBytes) {
+        return text;
     }
-    platform::RegCloseKey(key);
+    // One unit more than asked for: room for an odd last byte.
+    text.resize(size / 2 + 1);
+    if (platform::RegQueryValueExW(key, name, nullptr, &type,
+                                   reinterpret_cast<std::uint8_t*>(&text[0]), &size) != 0 ||
+        type != platform::RegSz) {
+        size = 0;
+    }
+    // Whole units up to the first NUL, if the value has one.
+    std::size_t length = 0;
+    while (length < size / 2 && text[length] != u'\0') ++length;
+    text.resize(length);
     return text;
 }
 
+}  // namespace
+
 DirectorySetting ReadDirectorySetting(platform::RegKey root, const std::u16string& path) {
-    return {RegReadString(root, path, u"Server"), RegReadString(root, path, u"Base")};
+    DirectorySetting setting;
+    platform::RegKey key = 0;
+    if (platform::RegOpenKeyExW(root, path.c_str(), 0, platform::KeyRead, &key) != 0) {
+        return setting;
+    }
+    setting.Server = RegReadString(key, u"Server");
+    setting.Base = RegReadString(key, u"Base");
+    platform::RegCloseKey(key);
+    return setting;
 }
 
 bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16_t& port) {
-    std::u16string rest;
+    constexpr std::size_t npos = std::u16string::npos;
+    std::size_t hostStart = 0;
+    std::size_t hostEnd = server.size();
+    std::size_t colon = server.size();   // where ":port" starts, if there is one
     if (!server.empty() && server[0] == u'[') {
-        const std::size_t close = server.find(u']');
-        if (close == std::u16string::npos) return false;
-        host = server.substr(1, close - 1);
-        rest = server.substr(close + 1);
-        if (!rest.empty() && rest[0] != u':') return false;
+        hostStart = 1;
+        hostEnd = server.find(u']');
+        if (hostEnd == npos) return false;
+        colon = hostEnd + 1;
+        if (colon < server.size() && server[colon] != u':') return false;
     } else {
-        const std::size_t colon = server.find(u':');
+        const std::size_t first = server.find(u':');
         // Two colons and no brackets: an IPv6 address without a port.
-        if (colon != std::u16string::npos && server.find(u':', colon + 1) == std::u16string::npos) {
-            host = server.substr(0, colon);
-            rest = server.substr(colon);
-        } else {
-            host = server;
-        }
+        if (first != npos && server.find(u':', first + 1) == npos) hostEnd = colon = first;
     }
-    if (host.empty()) return false;
+    if (hostEnd <= hostStart) return false;
+    host.assign(server, hostStart, hostEnd - hostStart);
     port = LdapPort;
-    if (rest.empty()) return true;
+    const std::size_t length = server.size() - colon;   // the colon and the digits
+    if (length == 0) return true;
+    if (length < 2 || length > 6) return false;
     std::uint32_t value = 0;
-    if (rest.size() < 2 || rest.size() > 6) return false;
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-        if (rest[i] < u'0' || rest[i] > u'9') return false;
-        value = value * 10 + static_cast<std::uint32_t>(rest[i] - u'0');
+    for (std::size_t i = colon + 1; i < server.size(); ++i) {
+        if (server[i] < u'0' || server[i] > u'9') return false;
+        value = value * 10 + static_cast<std::uint32_t>(server[i] - u'0');
     }
     if (value == 0 || value > 65535) return false;
     port = static_cast<std::uint16_t>(value);
     return true;
 }
 
-std::optional<std::vector<NetResourceEntry>> ReadDirectoryComputers(
-    const DirectorySetting& setting) {
+// Out of line on purpose: inlined into its caller, it makes the program larger.
+[[gnu::noinline]] bool ReadDirectoryComputers(const DirectorySetting& setting,
+                                              std::vector<NetResourceEntry>& rows) {
     Budget budget(DirectoryTimeBudgetMs);
-    std::u16string server = setting.Server;
-    if (server.empty()) {
+    std::u16string domainController;
+    const std::u16string* server = &setting.Server;
+    if (server->empty()) {
         // A workgroup computer has no directory of its own: ask nobody.
-        if (!platform::JoinedToDomain()) return std::nullopt;
-        server = platform::DomainControllerName();
-        if (server.empty()) return std::nullopt;
+        if (!platform::JoinedToDomain()) return false;
+        domainController = platform::DomainControllerName();
+        if (domainController.empty()) return false;
+        server = &domainController;
     }
     std::u16string host;
     std::uint16_t port = 0;
-    if (!SplitServer(server, host, port)) return std::nullopt;
+    if (!SplitServer(*server, host, port)) return false;
     // wldap32 cannot bound its own connect: a dropped address would hold a
     // bind for minutes, so find out first whether anything answers.
     if (platform::ProbeTcp(host, port, budget.Left()) != platform::Reach::Open) {
-        return std::nullopt;
+        return false;
     }
     Session session(platform::LdapOpen(host, port));
-    if (session.get() == 0) return std::nullopt;
+    if (session.get() == 0) return false;
     // The RootDSE is readable before any bind.
     platform::RootDse root;
     std::uint32_t left = budget.Left();
     if (left == 0 || platform::LdapReadRootDse(session.get(), left, root) != platform::LdapSuccess) {
-        return std::nullopt;
+        return false;
     }
-    if (!Bind(session.get(), budget)) return std::nullopt;
-    const std::u16string base = ChooseBase(setting, root);
-    if (base.empty()) return std::nullopt;
-    std::optional<std::vector<std::u16string>> names = ReadAllPages(session.get(), base, budget);
-    if (!names) return std::nullopt;
-    std::vector<NetResourceEntry> rows;
-    rows.reserve(names->size());
-    for (const std::u16string& name : *names) {
-        if (!name.empty()) rows.push_back(ServerRow(name));
+    if (!Bind(session.get(), budget)) return false;
+    const std::u16string* base = ChooseBase(setting, root);
+    if (base == nullptr) return false;
+    std::vector<std::u16string> names;
+    if (!ReadAllPages(session.get(), *base, budget, names)) return false;
+    for (const std::u16string& name : names) {
+        if (name.empty()) continue;
+        // Shaped as the browse list gives a server.
+        NetResourceEntry& row = rows.emplace_back();
+        row.Scope = 2;         // RESOURCE_GLOBALNET
+        row.DisplayType = 2;   // RESOURCEDISPLAYTYPE_SERVER
+        row.Usage = 2;         // RESOURCEUSAGE_CONTAINER
+        row.RemoteName.assign(u"\\\\").append(name);
     }
-    if (rows.empty()) return std::nullopt;
-    return rows;
+    return !rows.empty();
 }
 
 bool EnumerateNetworkAnew(NetworkRecords& records) {
-    NetResourceTable before = std::move(records.NetResources);
-    records.NetResources.reset();
-    EnumerateNetwork(records);
-    if (records.NetResources) return !records.NetResources->empty();
-    records.NetResources = std::move(before);
-    return false;
+    return EnumerateNetwork(records) && !records.NetResources->empty();
 }
 
 bool ListDirectoryComputers(NetworkRecords& records, const std::u16string& settingPath) {
-    std::optional<std::vector<NetResourceEntry>> rows =
-        ReadDirectoryComputers(ReadDirectorySetting(platform::HkeyCurrentUser, settingPath));
-    if (!rows) return false;
-    records.NetResources = std::move(*rows);
+    std::vector<NetResourceEntry> rows;
+    const DirectorySetting setting = ReadDirectorySetting(platform::HkeyCurrentUser, settingPath);
+    if (!ReadDirectoryComputers(setting, rows)) return false;
+    records.NetResources = std::move(rows);
     return true;
 }

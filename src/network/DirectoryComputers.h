@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,23 +13,20 @@ struct DirectorySetting {
     std::u16string Base;     // a DN; empty: from the RootDSE
 };
 
-// The REG_SZ value name of root\path; "" when it is missing or not text.
-std::u16string RegReadString(platform::RegKey root, const std::u16string& path,
-                             const std::u16string& name);
-// The values Server and Base of root\path.
+// The REG_SZ values Server and Base of root\path; "" for one that is missing or not text.
 DirectorySetting ReadDirectorySetting(platform::RegKey root, const std::u16string& path);
 
 constexpr std::uint32_t DirectoryTimeBudgetMs = 5000;
 constexpr std::uint32_t DirectoryPageSize = 1000;
 constexpr std::uint16_t LdapPort = 389;
 
-// Rows shaped as the browse list gives servers, one per enabled computer
-// account of the directory; nothing when anything fails, when the directory
-// lists none, or when there is no directory to ask (a workgroup computer
-// without a Server). Reaching the server and its first page take at most
-// DirectoryTimeBudgetMs; each later page at most that again.
-std::optional<std::vector<NetResourceEntry>> ReadDirectoryComputers(
-    const DirectorySetting& setting);
+// Appends rows shaped as the browse list gives servers, one per enabled
+// computer account of the directory, and says whether there are any; false
+// when anything fails, when the directory lists none, or when there is no
+// directory to ask (a workgroup computer without a Server). Reaching the
+// server and its first page take at most DirectoryTimeBudgetMs; each later
+// page at most that again. On false, rows is to be thrown away.
+bool ReadDirectoryComputers(const DirectorySetting& setting, std::vector<NetResourceEntry>& rows);
 
 // Runs EnumerateNetwork; true when it listed at least one row this time.
 // The table it keeps when it fails at once stays as it was.

@@ -57,13 +57,14 @@ std::u16string CopyAnsiString(const char* text, const char* begin, const char* e
     return platform::FromAnsi(std::string_view(text, static_cast<std::size_t>(stop - text)));
 }
 
-void EnumerateNetwork(NetworkRecords& records) {
+// Out of line on purpose: inlined into its caller, it makes the program larger.
+[[gnu::noinline]] bool EnumerateNetwork(NetworkRecords& records) {
     ClearNetResource(records.Scratch);
     platform::EnumHandle handle = 0;
     if (platform::WNetOpenEnumA(platform::ResourceContext, platform::ResourceTypeAny,
                                 platform::ResourceUsageContainer, &records.Scratch,
                                 &handle) != 0) {
-        return;
+        return false;
     }
     std::uint32_t bufferSize = BufferSize;
     void* buffer = platform::GlobalAlloc(platform::Gptr, bufferSize);
@@ -89,4 +90,5 @@ void EnumerateNetwork(NetworkRecords& records) {
     if (!first) records.NetResources = std::move(rows);
     if (buffer != nullptr) platform::GlobalFree(buffer);
     platform::WNetCloseEnum(handle);
+    return !first;
 }

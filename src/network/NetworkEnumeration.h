@@ -31,8 +31,8 @@ struct NetworkRecords {
 };
 
 // Replaces NetResources with the platform's listing of this computer's network
-// context; keeps the previous table when the platform fails at once.
-void EnumerateNetwork(NetworkRecords& records);
+// context and says so; keeps the previous table when the platform fails at once.
+bool EnumerateNetwork(NetworkRecords& records);
 
 // What to do after one answer of the listing call.
 enum class BatchStep { Next, Grow, End };

@@ -44,12 +44,12 @@ std::uint32_t LdapReadRootDse(LdapSession session, std::uint32_t timeoutMs, Root
 
 // A paged subtree search for the values of one attribute; 0 on failure.
 LdapSearch LdapSearchInitPage(LdapSession session, const std::u16string& base,
-                              const std::u16string& filter, const std::u16string& attribute);
+                              const char16_t* filter, const char16_t* attribute);
 // Appends the first value of attribute of each entry of the next page to
 // values, waiting at most timeoutMs. LdapNoResultsReturned when the search has
 // no more pages.
 std::uint32_t LdapGetNextPage(LdapSession session, LdapSearch search,
-                              const std::u16string& attribute, std::uint32_t pageSize,
+                              const char16_t* attribute, std::uint32_t pageSize,
                               std::uint32_t timeoutMs, std::vector<std::u16string>& values);
 void LdapSearchAbandonPage(LdapSession session, LdapSearch search);
 void LdapClose(LdapSession session);

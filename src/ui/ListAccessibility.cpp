@@ -2,7 +2,7 @@
 
 namespace ui::accessibility {
 
-std::u16string DefaultAction(bool checked) { return checked ? u"Снять отметку" : u"Отметить"; }
+std::u16string_view DefaultAction(bool checked) { return checked ? u"Снять отметку" : u"Отметить"; }
 
 ItemDescription DescribeItem(const CheckList& list, int index, const ItemView& view) {
     const bool checked = list.Checked(index);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/Toolkit.h"
 
@@ -33,11 +34,11 @@ struct ItemDescription {
     std::u16string name;
     std::int32_t role = 0;
     std::uint32_t state = 0;
-    std::u16string defaultAction;
+    std::u16string_view defaultAction;
 };
 
 // What ticking or unticking the item is called.
-std::u16string DefaultAction(bool checked);
+std::u16string_view DefaultAction(bool checked);
 
 // Item index of list (from 0), as view shows it.
 ItemDescription DescribeItem(const CheckList& list, int index, const ItemView& view);

@@ -84,7 +84,7 @@ std::uint32_t LdapReadRootDse(LdapSession, std::uint32_t timeoutMs, RootDse& out
 }
 
 LdapSearch LdapSearchInitPage(LdapSession, const std::u16string& base,
-                              const std::u16string& filter, const std::u16string& attribute) {
+                              const char16_t* filter, const char16_t* attribute) {
     Note("LdapSearchInitPage(" + Utf8(base) + ")");
     auto& d = Directory();
     if (d.initPageFails) return 0;
@@ -96,7 +96,7 @@ LdapSearch LdapSearchInitPage(LdapSession, const std::u16string& base,
     return 9;
 }
 
-std::uint32_t LdapGetNextPage(LdapSession, LdapSearch, const std::u16string& attribute,
+std::uint32_t LdapGetNextPage(LdapSession, LdapSearch, const char16_t* attribute,
                               std::uint32_t pageSize, std::uint32_t timeoutMs,
                               std::vector<std::u16string>& values) {
     auto& d = Directory();

@@ -123,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"CyrillicSender", u"ПК1", u"Сообщение от ПК1"},
                       TitleCase{"NoSenderName", u"", u"Сообщение"},
                       TitleCase{"OverlongSender", std::u16string(600, u'N'),
-                                u"Сообщение от " + std::u16string(499, u'N')}),
+                                u"Сообщение от " + std::u16string(499, u'N')},
+                      // The 512th unit would be the first half of the pair.
+                      TitleCase{"OverlongSenderCutBeforeASurrogatePair",
+                                std::u16string(498, u'N') + u"\U0001F600" + u"NN",
+                                u"Сообщение от " + std::u16string(498, u'N')}),
     CaseName<TitleCase>);
 
 struct SplitCase {
@@ -194,6 +198,17 @@ TEST_F(DeliveryTest, LongTextGoesOutInNumberedParts) {
                           u"Сообщение от WS (3/3)", u"Сообщение от WS (1/3)",
                           u"Сообщение от WS (2/3)", u"Сообщение от WS (3/3)"}));
     EXPECT_EQ(joined, text);
+}
+
+TEST_F(DeliveryTest, AnOverlongSenderIsCutToLeaveRoomForThePartNumber) {
+    Messenger().answers = {{u"PC", 50}};
+    Sessions().servers[u"PC"] = Served({{1, Active}});
+    ASSERT_TRUE(DeliverMessage(u"PC", std::u16string(600, u'N'), Units(1200, u'ж')));
+    ASSERT_EQ(Sessions().messages.size(), 3u);
+    const std::u16string head = u"Сообщение от " + std::u16string(493, u'N');
+    EXPECT_EQ(Sessions().messages[0].title, head + u" (1/3)");
+    EXPECT_EQ(Sessions().messages[2].title, head + u" (3/3)");
+    EXPECT_EQ(Sessions().messages[2].title.size(), SessionTextUnits);
 }
 
 TEST_F(DeliveryTest, ASessionThatRefusesAPartDoesNotCount) {

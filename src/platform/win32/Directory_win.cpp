@@ -50,23 +50,23 @@ const Ldap* LdapFunctions() {
     return win32::LateFunctions<Ldap>(L"wldap32.dll", names);
 }
 
-const Ldap& L() { return *LdapFunctions(); }
-
-PWCHAR Text(const std::u16string& s) {
-    return reinterpret_cast<PWCHAR>(const_cast<char16_t*>(s.c_str()));
-}
+// The declarations take non-const texts; the client only reads them.
+PWCHAR Text(const char16_t* s) { return reinterpret_cast<PWCHAR>(const_cast<char16_t*>(s)); }
+PWCHAR Text(const std::u16string& s) { return Text(s.c_str()); }
 
 // A session; ld is null once a bind that never ended has taken it over.
 struct Session {
     LDAP* ld;
+    const Ldap* fn;
 };
 
-LDAP* Handle(LdapSession s) { return reinterpret_cast<Session*>(s)->ld; }
+Session& Of(LdapSession s) { return *reinterpret_cast<Session*>(s); }
 
 // A Negotiate bind on a thread of its own, so that the caller can stop
 // waiting: a synchronous bind has no time-out.
 struct BindJob {
     LDAP* ld;
+    const Ldap* fn;
     bool wine;
     ULONG result;
     volatile LONG state;   // Running, Done, or Abandoned by the caller
@@ -82,21 +82,25 @@ l_timeval Timeval(std::uint32_t ms) {
     return t;
 }
 
-void AppendValues(LDAP* ld, LDAPMessage* entry, const wchar_t* attribute,
+// The values of attribute of entry, all of them or only the first.
+void AppendValues(const Session& s, LDAPMessage* entry, PWCHAR attribute, bool all,
                   std::vector<std::u16string>& out) {
-    PWCHAR* values = L().getValuesW(ld, entry, const_cast<PWCHAR>(attribute));
+    PWCHAR* values = s.fn->getValuesW(s.ld, entry, attribute);
     if (values == nullptr) return;
     for (PWCHAR* v = values; *v != nullptr; ++v) {
-        out.emplace_back(reinterpret_cast<const char16_t*>(*v));
+        // A whole string pushed: the growth code the program already has for names.
+        out.push_back(std::u16string(reinterpret_cast<const char16_t*>(*v)));
+        if (!all) break;
     }
-    L().valueFreeW(values);
+    s.fn->valueFreeW(values);
 }
 
 // ws2_32, loaded and started once and kept; null when it cannot be.
 const win32::Winsock* WinsockReady() {
     static const win32::Winsock* const ready = []() -> const win32::Winsock* {
         const win32::Winsock* ws = win32::WinsockFunctions();
-        WSADATA data;
+        // Static: on the stack it would lengthen every local's offset in the caller.
+        static WSADATA data;
         return ws != nullptr && ws->startup(MAKEWORD(2, 2), &data) == 0 ? ws : nullptr;
     }();
     return ready;
@@ -112,20 +116,21 @@ Reach ProbeAddress(const win32::Winsock* ws, const ADDRINFOW* address, std::uint
         if (started == 0) {
             reach = Reach::Open;
         } else if (ws->lastError() == WSAEWOULDBLOCK) {
-            fd_set writable, failed;
-            FD_ZERO(&writable);
-            FD_ZERO(&failed);
-            FD_SET(s, &writable);
-            FD_SET(s, &failed);
+            // select reads fd_count sockets: a set of one needs no room for 64.
+            struct OneSocket {
+                u_int fd_count;
+                SOCKET fd_array[1];
+            } writable{1, {s}}, failed{1, {s}};
             timeval t{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
-            const int ready = ws->select(0, nullptr, &writable, &failed, &t);
+            const int ready = ws->select(0, nullptr, reinterpret_cast<fd_set*>(&writable),
+                                         reinterpret_cast<fd_set*>(&failed), &t);
             if (ready == 0) {
                 reach = Reach::Silent;
             } else if (ready > 0) {
                 int error = 0;
                 int length = sizeof error;
                 ws->getOption(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-                reach = error == 0 && win32::InSet(s, writable) ? Reach::Open : Reach::Refused;
+                reach = error == 0 && writable.fd_count == 1 ? Reach::Open : Reach::Refused;
             }
         } else {
             reach = Reach::Refused;
@@ -142,13 +147,13 @@ DWORD WINAPI RunBind(void* parameter) {
         // identity with no user, domain or password does not.
         SEC_WINNT_AUTH_IDENTITY_W nobody{};
         nobody.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
-        job->result = L().bindSW(job->ld, nullptr, reinterpret_cast<PWCHAR>(&nobody),
-                                   LDAP_AUTH_NEGOTIATE);
+        job->result = job->fn->bindSW(job->ld, nullptr, reinterpret_cast<PWCHAR>(&nobody),
+                                      LDAP_AUTH_NEGOTIATE);
     } else {
-        job->result = L().bindSW(job->ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+        job->result = job->fn->bindSW(job->ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
     }
     if (InterlockedCompareExchange(&job->state, Done, Running) == Abandoned) {
-        L().unbind(job->ld);
+        job->fn->unbind(job->ld);
         delete job;
     }
     return 0;
@@ -190,7 +195,10 @@ std::u16string DomainControllerName() {
     return name;
 }
 
-Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t timeoutMs) {
+// Out of line on purpose: inlined, its socket locals lengthen the stack frame of
+// the directory read, and the program grows.
+[[gnu::noinline]] Reach ProbeTcp(const std::u16string& host, std::uint16_t port,
+                                 std::uint32_t timeoutMs) {
     const win32::Winsock* ws = WinsockReady();
     if (ws == nullptr) return Reach::Unknown;
     wchar_t service[8];
@@ -217,22 +225,23 @@ Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t tim
 }
 
 LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
-    if (LdapFunctions() == nullptr) return 0;
-    LDAP* ld = L().initW(Text(host), port);
+    const Ldap* fn = LdapFunctions();
+    if (fn == nullptr) return 0;
+    LDAP* ld = fn->initW(Text(host), port);
     if (ld == nullptr) return 0;
     ULONG version = LDAP_VERSION3;
-    L().setOptionW(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    L().setOptionW(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    auto* session = new (std::nothrow) Session{ld};
-    if (session == nullptr) L().unbind(ld);
+    fn->setOptionW(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    fn->setOptionW(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    auto* session = new (std::nothrow) Session{ld, fn};
+    if (session == nullptr) fn->unbind(ld);
     return reinterpret_cast<LdapSession>(session);
 }
 
 std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
-    auto* s = reinterpret_cast<Session*>(session);
-    if (s->ld == nullptr) return LdapServerDown;
-    auto* job = new (std::nothrow) BindJob{s->ld, win32::IsWineBuiltin(L"wldap32.dll"), LdapTimeout,
-                                           Running};
+    Session& s = Of(session);
+    if (s.ld == nullptr) return LdapServerDown;
+    auto* job = new (std::nothrow)
+        BindJob{s.ld, s.fn, win32::IsWineBuiltin(L"wldap32.dll"), LdapTimeout, Running};
     if (job == nullptr) return LdapLocalError;
     HANDLE thread = CreateThread(nullptr, 0, RunBind, job, 0, nullptr);
     if (thread == nullptr) {
@@ -243,7 +252,7 @@ std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
     CloseHandle(thread);
     if (InterlockedCompareExchange(&job->state, Abandoned, Running) == Running) {
         // The thread unbinds the session when its bind ends, if ever.
-        s->ld = nullptr;
+        s.ld = nullptr;
         return LdapTimeout;
     }
     const ULONG result = job->result;
@@ -253,79 +262,77 @@ std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
 
 
 std::uint32_t LdapBindAnonymous(LdapSession session, std::uint32_t timeoutMs) {
-    LDAP* ld = Handle(session);
-    if (ld == nullptr) return LdapServerDown;
-    const ULONG id = L().simpleBindW(ld, nullptr, nullptr);
-    if (id == static_cast<ULONG>(-1)) return L().getLastError();
+    const Session& s = Of(session);
+    if (s.ld == nullptr) return LdapServerDown;
+    const ULONG id = s.fn->simpleBindW(s.ld, nullptr, nullptr);
+    if (id == static_cast<ULONG>(-1)) return s.fn->getLastError();
     l_timeval t = Timeval(timeoutMs);
     LDAPMessage* answer = nullptr;
-    const ULONG got = L().result(ld, id, LDAP_MSG_ALL, &t, &answer);
+    const ULONG got = s.fn->result(s.ld, id, LDAP_MSG_ALL, &t, &answer);
     if (got == 0 || got == static_cast<ULONG>(-1)) {
-        if (answer != nullptr) L().msgfree(answer);
-        L().abandon(ld, id);
+        if (answer != nullptr) s.fn->msgfree(answer);
+        s.fn->abandon(s.ld, id);
         return got == 0 ? LdapTimeout : LdapServerDown;
     }
-    return L().result2error(ld, answer, TRUE);
+    return s.fn->result2error(s.ld, answer, TRUE);
 }
 
 std::uint32_t LdapReadRootDse(LdapSession session, std::uint32_t timeoutMs, RootDse& out) {
-    LDAP* ld = Handle(session);
-    wchar_t defaultNc[] = L"defaultNamingContext";
-    wchar_t contexts[] = L"namingContexts";
+    const Session& s = Of(session);
+    const auto defaultNc = const_cast<PWCHAR>(L"defaultNamingContext");
+    const auto contexts = const_cast<PWCHAR>(L"namingContexts");
     PWCHAR attributes[] = {defaultNc, contexts, nullptr};
-    wchar_t empty[] = L"";
-    wchar_t any[] = L"(objectClass=*)";
     l_timeval t = Timeval(timeoutMs);
     LDAPMessage* answer = nullptr;
-    const ULONG result = L().searchExtSW(ld, empty, LDAP_SCOPE_BASE, any, attributes, 0,
-                                            nullptr, nullptr, &t, 0, &answer);
+    const ULONG result = s.fn->searchExtSW(s.ld, const_cast<PWCHAR>(L""), LDAP_SCOPE_BASE,
+                                           const_cast<PWCHAR>(L"(objectClass=*)"), attributes, 0,
+                                           nullptr, nullptr, &t, 0, &answer);
     if (result == LDAP_SUCCESS) {
-        if (LDAPMessage* entry = L().firstEntry(ld, answer)) {
-            AppendValues(ld, entry, defaultNc, out.defaultNamingContext);
-            AppendValues(ld, entry, contexts, out.namingContexts);
+        if (LDAPMessage* entry = s.fn->firstEntry(s.ld, answer)) {
+            AppendValues(s, entry, defaultNc, true, out.defaultNamingContext);
+            AppendValues(s, entry, contexts, true, out.namingContexts);
         }
     }
-    if (answer != nullptr) L().msgfree(answer);
+    if (answer != nullptr) s.fn->msgfree(answer);
     return result;
 }
 
 LdapSearch LdapSearchInitPage(LdapSession session, const std::u16string& base,
-                              const std::u16string& filter, const std::u16string& attribute) {
+                              const char16_t* filter, const char16_t* attribute) {
     PWCHAR attributes[] = {Text(attribute), nullptr};
-    PLDAPSearch search = L().searchInitPageW(Handle(session), Text(base), LDAP_SCOPE_SUBTREE,
-                                                Text(filter), attributes, 0, nullptr, nullptr,
-                                                0, 0, nullptr);
+    const Session& s = Of(session);
+    PLDAPSearch search = s.fn->searchInitPageW(s.ld, Text(base), LDAP_SCOPE_SUBTREE, Text(filter),
+                                               attributes, 0, nullptr, nullptr, 0, 0, nullptr);
     return reinterpret_cast<LdapSearch>(search);
 }
 
-std::uint32_t LdapGetNextPage(LdapSession session, LdapSearch search, const std::u16string& attribute,
+std::uint32_t LdapGetNextPage(LdapSession session, LdapSearch search, const char16_t* attribute,
                               std::uint32_t pageSize, std::uint32_t timeoutMs,
                               std::vector<std::u16string>& values) {
-    LDAP* ld = Handle(session);
+    const Session& s = Of(session);
     l_timeval t = Timeval(timeoutMs);
     ULONG total = 0;
     LDAPMessage* answer = nullptr;
-    const ULONG result = L().getNextPageS(ld, reinterpret_cast<PLDAPSearch>(search), &t,
-                                              pageSize, &total, &answer);
+    const ULONG result = s.fn->getNextPageS(s.ld, reinterpret_cast<PLDAPSearch>(search), &t,
+                                            pageSize, &total, &answer);
     if (result == LDAP_SUCCESS && answer != nullptr) {
-        for (LDAPMessage* e = L().firstEntry(ld, answer); e != nullptr; e = L().nextEntry(ld, e)) {
-            PWCHAR* name = L().getValuesW(ld, e, Text(attribute));
-            if (name == nullptr) continue;
-            if (*name != nullptr) values.emplace_back(reinterpret_cast<const char16_t*>(*name));
-            L().valueFreeW(name);
+        for (LDAPMessage* e = s.fn->firstEntry(s.ld, answer); e != nullptr;
+             e = s.fn->nextEntry(s.ld, e)) {
+            AppendValues(s, e, Text(attribute), false, values);
         }
     }
-    if (answer != nullptr) L().msgfree(answer);
+    if (answer != nullptr) s.fn->msgfree(answer);
     return result;
 }
 
 void LdapSearchAbandonPage(LdapSession session, LdapSearch search) {
-    L().searchAbandonPage(Handle(session), reinterpret_cast<PLDAPSearch>(search));
+    const Session& s = Of(session);
+    s.fn->searchAbandonPage(s.ld, reinterpret_cast<PLDAPSearch>(search));
 }
 
 void LdapClose(LdapSession session) {
-    auto* s = reinterpret_cast<Session*>(session);
-    if (s->ld != nullptr) L().unbind(s->ld);
+    auto* s = &Of(session);
+    if (s->ld != nullptr) s->fn->unbind(s->ld);
     delete s;
 }
 

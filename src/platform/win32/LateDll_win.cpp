@@ -4,17 +4,38 @@
 
 namespace platform::win32 {
 
-bool LoadFunctions(const wchar_t* dll, const char* const* names, std::size_t count, void* table) {
-    const HMODULE module = LoadLibraryW(dll);
-    if (module == nullptr) return false;
-    auto* slot = static_cast<unsigned char*>(table);
-    for (std::size_t i = 0; i < count; ++i) {
-        const FARPROC address = GetProcAddress(module, names[i]);
-        if (address == nullptr) return false;
+namespace {
+
+struct Load {
+    const wchar_t* dll;
+    const char* const* names;
+    std::size_t count;
+    void* table;
+};
+
+BOOL CALLBACK LoadTable(INIT_ONCE*, void* parameter, void** loaded) {
+    const auto* load = static_cast<const Load*>(parameter);
+    *loaded = nullptr;
+    const HMODULE module = LoadLibraryW(load->dll);
+    if (module == nullptr) return TRUE;
+    auto* slot = static_cast<unsigned char*>(load->table);
+    for (std::size_t i = 0; i < load->count; ++i) {
+        const FARPROC address = GetProcAddress(module, load->names[i]);
+        if (address == nullptr) return TRUE;
         std::memcpy(slot, &address, sizeof address);
         slot += sizeof address;
     }
-    return true;
+    *loaded = load->table;
+    return TRUE;
+}
+
+}  // namespace
+
+const void* LoadFunctionsOnce(INIT_ONCE& once, const wchar_t* dll, const char* const* names,
+                              std::size_t count, void* table) {
+    Load load{dll, names, count, table};
+    void* loaded = nullptr;
+    return InitOnceExecuteOnce(&once, LoadTable, &load, &loaded) ? loaded : nullptr;
 }
 
 bool IsWineBuiltin(const wchar_t* dll) {

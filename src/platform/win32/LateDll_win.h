@@ -12,17 +12,18 @@
 
 namespace platform::win32 {
 
-// Fills `count` function pointers at `table` from `dll`; false if any is missing.
-bool LoadFunctions(const wchar_t* dll, const char* const* names, std::size_t count, void* table);
+// Fills `count` function pointers at `table` from `dll` once, however many
+// threads ask, and keeps them; null if the DLL or any function is missing.
+const void* LoadFunctionsOnce(INIT_ONCE& once, const wchar_t* dll, const char* const* names,
+                              std::size_t count, void* table);
 
 // Loads `Table` from `dll` once, from any thread, and keeps it.
 template <typename Table, std::size_t N>
 const Table* LateFunctions(const wchar_t* dll, const char* const (&names)[N]) {
     static_assert(N * sizeof(FARPROC) == sizeof(Table), "one name per function");
     static Table table;
-    static const Table* const loaded =
-        LoadFunctions(dll, names, N, &table) ? &table : nullptr;
-    return loaded;
+    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+    return static_cast<const Table*>(LoadFunctionsOnce(once, dll, names, N, &table));
 }
 
 struct Winsock {

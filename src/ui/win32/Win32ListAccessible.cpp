@@ -64,6 +64,17 @@ void SetChild(VARIANT* value, LONG child) {
     value->lVal = child;
 }
 
+int ItemCount(HWND list) {
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    return count > 0 ? static_cast<int>(count) : 0;
+}
+
+// The item with the caret, or -1.
+int CaretItem(HWND list) {
+    const int caret = static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
+    return caret >= 0 && caret < ItemCount(list) ? caret : -1;
+}
+
 }  // namespace
 
 // Children are simple elements: child id i + 1 is item i, CHILDID_SELF the list.
@@ -151,15 +162,16 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return ItemText(child, name, false, &IAccessible::get_accName);
+        return ItemText(child, name, false);
     }
 
+    // The standard object of a list box checks the child itself.
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        return Delegate(&IAccessible::get_accValue, child, value);
+        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accValue(child, value);
     }
 
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        return Delegate(&IAccessible::get_accDescription, child, description);
+        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accDescription(child, description);
     }
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -168,7 +180,7 @@ public:
         int index = 0;
         const HRESULT route = Route(child, index);
         if (route == S_FALSE) return standard_->get_accRole(child, role);
-        if (route == S_OK) SetChild(role, Describe(index).role);
+        if (route == S_OK) SetChild(role, accessibility::RoleCheckButton);
         return route;
     }
 
@@ -183,7 +195,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
-        return Delegate(&IAccessible::get_accHelp, child, help);
+        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accHelp(child, help);
     }
 
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
@@ -191,7 +203,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
-        return Delegate(&IAccessible::get_accKeyboardShortcut, child, shortcut);
+        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accKeyboardShortcut(child, shortcut);
     }
 
     // The item with the caret while the list has the keyboard, else the list.
@@ -200,7 +212,7 @@ public:
         SetEmpty(focus);
         if (Gone()) return RPC_E_DISCONNECTED;
         if (GetFocus() != hwnd_) return S_FALSE;
-        SetChild(focus, Caret() + 1);
+        SetChild(focus, CaretItem(hwnd_) + 1);
         return S_OK;
     }
 
@@ -211,7 +223,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        return ItemText(child, action, true, &IAccessible::get_accDefaultAction);
+        return ItemText(child, action, true);
     }
 
     HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override {
@@ -310,22 +322,11 @@ public:
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
 private:
-    using StandardText = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
-
     ~ListAccessible() = default;
 
     bool Gone() const { return hwnd_ == nullptr; }
 
-    int Count() const {
-        const LRESULT count = SendMessageW(hwnd_, LB_GETCOUNT, 0, 0);
-        return count > 0 ? static_cast<int>(count) : 0;
-    }
-
-    // The item with the caret, or -1.
-    int Caret() const {
-        const int caret = static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
-        return caret >= 0 && caret < Count() ? caret : -1;
-    }
+    int Count() const { return ItemCount(hwnd_); }
 
     RECT ItemRect(int index) const {
         RECT r{};
@@ -346,7 +347,7 @@ private:
     accessibility::ItemDescription Describe(int index) const {
         accessibility::ItemView view;
         view.selected = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0) == index;
-        view.caret = Caret() == index;
+        view.caret = CaretItem(hwnd_) == index;
         view.listFocused = GetFocus() == hwnd_;
         view.listEnabled = IsWindowEnabled(hwnd_) != FALSE;
         RECT client{};
@@ -357,27 +358,21 @@ private:
     }
 
     // An item's name or default action from the model; the standard object's for the list.
-    HRESULT ItemText(const VARIANT& child, BSTR* text, bool action, StandardText standard) {
+    HRESULT ItemText(const VARIANT& child, BSTR* text, bool action) {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
         int index = 0;
         const HRESULT route = Route(child, index);
-        if (route == S_FALSE) return (standard_->*standard)(child, text);
+        if (route == S_FALSE) {
+            return action ? standard_->get_accDefaultAction(child, text)
+                          : standard_->get_accName(child, text);
+        }
         if (route != S_OK) return route;
         const accessibility::ItemDescription item = Describe(index);
-        const std::u16string& value = action ? item.defaultAction : item.name;
+        const std::u16string_view value = action ? item.defaultAction : item.name;
         *text = com_.allocString(reinterpret_cast<const OLECHAR*>(value.data()),
                                  static_cast<UINT>(value.size()));
         return *text != nullptr ? S_OK : E_OUTOFMEMORY;
-    }
-
-    // Whatever the standard object of a list box says, for the list and its items.
-    HRESULT Delegate(StandardText standard, const VARIANT& child, BSTR* text) {
-        if (text == nullptr) return E_POINTER;
-        *text = nullptr;
-        int index = 0;
-        const HRESULT route = Route(child, index);
-        return FAILED(route) ? route : (standard_->*standard)(child, text);
     }
 
     // Calls come on the list's thread: readers in other processes through its apartment.
@@ -452,12 +447,6 @@ bool MayMoveCaret(UINT message) {
     default:
         return false;
     }
-}
-
-int CaretItem(HWND hwnd) {
-    const int count = static_cast<int>(SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
-    const int caret = static_cast<int>(SendMessageW(hwnd, LB_GETCARETINDEX, 0, 0));
-    return caret >= 0 && caret < count ? caret : -1;
 }
 
 }  // namespace
