@@ -5,8 +5,8 @@
 namespace platform::win32 {
 
 const Netapi* NetapiFunctions() {
-    static const char* const names[] = {"NetMessageBufferSend", "NetGetJoinInformation",
-                                        "DsGetDcNameW", "NetApiBufferFree"};
+    static const char* const names[] = {"NetMessageBufferSend", "DsGetDcNameW",
+                                        "NetApiBufferFree"};
     return LateFunctions<Netapi>(L"netapi32.dll", names);
 }
 

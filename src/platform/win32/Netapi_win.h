@@ -1,5 +1,5 @@
 // The few netapi32 functions the program calls. The DLL loads at the first
-// call, after the window is on screen; a table of four addresses costs less
+// call, after the window is on screen; a table of three addresses costs less
 // than the delay-load helper would.
 #pragma once
 
@@ -11,7 +11,6 @@ namespace platform::win32 {
 
 struct Netapi {
     decltype(&::NetMessageBufferSend) messageBufferSend;
-    decltype(&::NetGetJoinInformation) getJoinInformation;
     decltype(&::DsGetDcNameW) getDcName;
     decltype(&::NetApiBufferFree) bufferFree;
 };
