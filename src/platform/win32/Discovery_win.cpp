@@ -62,13 +62,6 @@ struct Internet {
     }
 };
 
-DWORD WINAPI WorkerMain(void* parameter) {
-    auto* work = static_cast<std::function<void()>*>(parameter);
-    (*work)();
-    delete work;
-    return 0;
-}
-
 }  // namespace
 
 namespace platform {
@@ -247,17 +240,10 @@ void SleepMs(std::uint32_t ms) {
     Sleep(ms);
 }
 
-bool StartWorker(std::function<void()> work) {
-    auto* copy = new std::function<void()>(std::move(work));
-    // Up to 33 workers at once: a small stack each keeps the address space free.
-    HANDLE thread = CreateThread(nullptr, 256 * 1024, WorkerMain, copy,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == nullptr) {
-        delete copy;
-        return false;
-    }
-    CloseHandle(thread);
-    return true;
+bool StartWorker(void (*main)(void* context), void* context) {
+    const ThreadHandle thread = StartThread(main, context);
+    if (thread != 0) ReleaseThread(thread);
+    return thread != 0;
 }
 
 }  // namespace platform
