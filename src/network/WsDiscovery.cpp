@@ -1,5 +1,6 @@
 #include "network/WsDiscovery.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/Xml.h"
@@ -9,20 +10,33 @@ namespace {
 using View = std::u16string_view;
 using platform::XmlEvent;
 
-constexpr View SoapNs = u"http://www.w3.org/2003/05/soap-envelope";
-constexpr View AddressingNs = u"http://schemas.xmlsoap.org/ws/2004/08/addressing";
-constexpr View DiscoveryNs = u"http://schemas.xmlsoap.org/ws/2005/04/discovery";
-constexpr View DevprofNs = u"http://schemas.xmlsoap.org/ws/2006/02/devprof";
-constexpr View MexNs = u"http://schemas.xmlsoap.org/ws/2004/09/mex";
-constexpr View PubNs = u"http://schemas.microsoft.com/windows/pub/2005/07";
-constexpr View MatchesAction = u"http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches";
-constexpr View RelationshipDialect = u"http://schemas.xmlsoap.org/ws/2006/02/devprof/Relationship";
-constexpr View HostRelationship = u"http://schemas.xmlsoap.org/ws/2006/02/devprof/host";
+// The names are ASCII; the reader's UTF-16 is compared with them as it is.
+constexpr char SoapNs[] = "http://www.w3.org/2003/05/soap-envelope";
+constexpr char AddressingNs[] = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
+constexpr char DiscoveryNs[] = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
+constexpr char DevprofNs[] = "http://schemas.xmlsoap.org/ws/2006/02/devprof";
+constexpr char MexNs[] = "http://schemas.xmlsoap.org/ws/2004/09/mex";
+constexpr char PubNs[] = "http://schemas.microsoft.com/windows/pub/2005/07";
 
 constexpr platform::XmlLimits Limits{24, 4096};
 constexpr std::size_t MaxEndpoint = 512;
 constexpr std::size_t MaxName = 255;
 
+// Whether text is exactly the ASCII string ascii.
+bool Is(View text, const char* ascii) {
+    for (char16_t c : text) {
+        if (*ascii == 0 || c != static_cast<unsigned char>(*ascii)) return false;
+        ++ascii;
+    }
+    return *ascii == 0;
+}
+
+// Whether text is the URI ns/name.
+bool Is(View text, const char* ns, const char* name) {
+    const std::size_t n = std::strlen(ns);
+    return text.size() > n && Is(text.substr(0, n), ns) && text[n] == u'/' &&
+           Is(text.substr(n + 1), name);
+}
 // Appends text in UTF-8 with <, >, & and " as entities.
 void AppendEscaped(std::string& out, const std::u16string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -31,29 +45,19 @@ void AppendEscaped(std::string& out, const std::u16string& text) {
             text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         }
-        if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '"') {
-            out += "&quot;";
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+        const char* entity = c == '<'   ? "&lt;"
+                             : c == '>' ? "&gt;"
+                             : c == '&' ? "&amp;"
+                             : c == '"' ? "&quot;"
+                                        : nullptr;
+        if (entity != nullptr) {
+            out += entity;
+            continue;
         }
+        // A lead byte, then six bits in each of the continuation bytes.
+        const int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        out += static_cast<char>(more == 0 ? c : (0xFFu << (7 - more)) | (c >> (6 * more)));
+        for (int k = more - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
     }
 }
 
@@ -85,35 +89,64 @@ enum Element : std::uint8_t {
 };
 
 struct Name {
-    View ns, local;
+    const char *ns, *local;
 };
 
 constexpr Name Names[Other] = {
-    {SoapNs, u"Envelope"},
-    {SoapNs, u"Header"},
-    {SoapNs, u"Body"},
-    {AddressingNs, u"Action"},
-    {AddressingNs, u"RelatesTo"},
-    {DiscoveryNs, u"ProbeMatches"},
-    {DiscoveryNs, u"ProbeMatch"},
-    {AddressingNs, u"EndpointReference"},
-    {AddressingNs, u"Address"},
-    {DiscoveryNs, u"Types"},
-    {DiscoveryNs, u"XAddrs"},
-    {MexNs, u"Metadata"},
-    {MexNs, u"MetadataSection"},
-    {DevprofNs, u"Relationship"},
-    {DevprofNs, u"Host"},
-    {PubNs, u"Computer"},
+    {SoapNs, "Envelope"},
+    {SoapNs, "Header"},
+    {SoapNs, "Body"},
+    {AddressingNs, "Action"},
+    {AddressingNs, "RelatesTo"},
+    {DiscoveryNs, "ProbeMatches"},
+    {DiscoveryNs, "ProbeMatch"},
+    {AddressingNs, "EndpointReference"},
+    {AddressingNs, "Address"},
+    {DiscoveryNs, "Types"},
+    {DiscoveryNs, "XAddrs"},
+    {MexNs, "Metadata"},
+    {MexNs, "MetadataSection"},
+    {DevprofNs, "Relationship"},
+    {DevprofNs, "Host"},
+    {PubNs, "Computer"},
 };
 
 Element ElementOf(const XmlEvent& e) {
     for (std::uint8_t i = 0; i < Other; ++i) {
-        if (e.namespaceUri == Names[i].ns && e.localName == Names[i].local)
+        if (Is(e.namespaceUri, Names[i].ns) && Is(e.localName, Names[i].local))
             return static_cast<Element>(i);
     }
     return Other;
 }
+
+// Where an element is: the elements from the root down to it, four bits each
+// below a leading 1. 0 is anywhere else: inside an Other element or deeper
+// than seven levels, where no reader looks.
+using Place = std::uint32_t;
+constexpr Place Root = 1;
+
+constexpr Place Inside(Place parent, Element e) {
+    return parent == 0 || (parent >> 28) != 0 || e == Other ? 0 : (parent << 4) | e;
+}
+
+constexpr Place PlaceOf(std::initializer_list<Element> path) {
+    Place place = Root;
+    for (Element e : path) place = Inside(place, e);
+    return place;
+}
+
+constexpr Place ActionPlace = PlaceOf({InEnvelope, InHeader, InAction});
+constexpr Place RelatesToPlace = PlaceOf({InEnvelope, InHeader, InRelatesTo});
+constexpr Place MatchPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch});
+constexpr Place MatchAddressPlace = PlaceOf(
+    {InEnvelope, InBody, InProbeMatches, InProbeMatch, InEndpointReference, InAddress});
+constexpr Place MatchTypesPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InTypes});
+constexpr Place MatchXAddrsPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs});
+constexpr Place SectionPlace = PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection});
+constexpr Place RelationshipPlace =
+    PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship});
+constexpr Place HostComputerPlace = PlaceOf(
+    {InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship, InHost, InComputer});
 
 // Follows the events of a document: the open elements, the namespace
 // declarations in scope and the text of the element being closed.
@@ -123,11 +156,11 @@ public:
     bool Enter(const XmlEvent& e) {
         switch (e.kind) {
         case XmlEvent::Start:
-            open_.push_back({ElementOf(e), declarations_.size()});
+            open_.push_back({Inside(Here(), ElementOf(e)), declarations_.size()});
             text_.clear();
             return true;
         case XmlEvent::Attribute:
-            if (e.prefix == u"xmlns" || (e.prefix.empty() && e.localName == u"xmlns")) {
+            if (Is(e.prefix, "xmlns") || (e.prefix.empty() && Is(e.localName, "xmlns"))) {
                 declarations_.emplace_back();
                 if (!e.prefix.empty()) declarations_.back().prefix = e.localName;
                 declarations_.back().ns = e.value;
@@ -149,15 +182,8 @@ public:
         open_.pop_back();
     }
 
-    // Whether the open elements, outermost first, are exactly path.
-    bool At(std::initializer_list<Element> path) const {
-        if (open_.size() != path.size()) return false;
-        std::size_t i = 0;
-        for (Element e : path) {
-            if (open_[i++].element != e) return false;
-        }
-        return true;
-    }
+    // The innermost open element's place.
+    Place Here() const { return open_.empty() ? Root : open_.back().place; }
 
     const std::u16string& Text() const { return text_; }
 
@@ -178,7 +204,7 @@ public:
 
 private:
     struct Open {
-        Element element;
+        Place place;
         std::size_t declarations;  // how many were in scope before it
     };
     struct Declaration {
@@ -190,8 +216,8 @@ private:
 };
 
 // An attribute without prefix or namespace named localName.
-bool IsPlain(const XmlEvent& a, View localName) {
-    return a.namespaceUri.empty() && a.prefix.empty() && a.localName == localName;
+bool IsPlain(const XmlEvent& a, const char* localName) {
+    return a.namespaceUri.empty() && a.prefix.empty() && Is(a.localName, localName);
 }
 
 bool TypesHoldComputer(const Walk& walk, View types) {
@@ -201,7 +227,7 @@ bool TypesHoldComputer(const Walk& walk, View types) {
         const View prefix = colon == View::npos ? View() : qname.substr(0, colon);
         const View local = colon == View::npos ? qname : qname.substr(colon + 1);
         View ns;
-        if (local == u"Computer" && walk.Resolve(prefix, ns) && ns == PubNs) return true;
+        if (Is(local, "Computer") && walk.Resolve(prefix, ns) && Is(ns, PubNs)) return true;
     }
     return false;
 }
@@ -342,24 +368,30 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
     auto sink = [&](const XmlEvent& e) {
         if (!walk.Enter(e)) return;
         if (e.kind == XmlEvent::Start) {
-            if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch})) current = Candidate{};
+            if (walk.Here() == MatchPlace) current = Candidate{};
         } else if (e.kind == XmlEvent::End) {
             const View text = walk.Text();
-            if (walk.At({InEnvelope, InHeader, InAction})) {
+            switch (walk.Here()) {
+            case ActionPlace:
                 ++actions;
-                actionRight = Trimmed(text) == MatchesAction;
-            } else if (walk.At({InEnvelope, InHeader, InRelatesTo})) {
+                actionRight = Is(Trimmed(text), DiscoveryNs, "ProbeMatches");
+                break;
+            case RelatesToPlace:
                 ++relations;
                 relationRight = Trimmed(text) == messageId;
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch,
-                                InEndpointReference, InAddress})) {
+                break;
+            case MatchAddressPlace:
                 current.endpoint = std::u16string(Trimmed(text));
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch, InTypes})) {
+                break;
+            case MatchTypesPlace:
                 current.computer = TypesHoldComputer(walk, text);
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs})) {
+                break;
+            case MatchXAddrsPlace:
                 current.xaddrs = text;
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch})) {
+                break;
+            case MatchPlace:
                 candidates.push_back(std::move(current));
+                break;
             }
             walk.Leave();
         }
@@ -390,24 +422,20 @@ std::u16string ReadMetadataName(const std::uint8_t* data, std::size_t size) {
     Walk walk;
     auto sink = [&](const XmlEvent& e) {
         if (!walk.Enter(e)) return;
+        const Place here = walk.Here();
         if (e.kind == XmlEvent::Start) {
-            if (walk.At({InEnvelope, InBody, InMetadata, InMetadataSection}))
+            if (here == SectionPlace)
                 inDialect = false;
-            else if (walk.At({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship}))
+            else if (here == RelationshipPlace)
                 inHost = false;
         } else if (e.kind == XmlEvent::Attribute) {
-            if (IsPlain(e, u"Dialect") &&
-                walk.At({InEnvelope, InBody, InMetadata, InMetadataSection})) {
-                inDialect = Trimmed(e.value) == RelationshipDialect;
-            } else if (IsPlain(e, u"Type") &&
-                       walk.At(
-                           {InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship})) {
-                inHost = inDialect && Trimmed(e.value) == HostRelationship;
+            if (here == SectionPlace && IsPlain(e, "Dialect")) {
+                inDialect = Is(Trimmed(e.value), DevprofNs, "Relationship");
+            } else if (here == RelationshipPlace && IsPlain(e, "Type")) {
+                inHost = inDialect && Is(Trimmed(e.value), DevprofNs, "host");
             }
         } else if (e.kind == XmlEvent::End) {
-            if (!found && inHost &&
-                walk.At({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship, InHost,
-                         InComputer})) {
+            if (!found && inHost && here == HostComputerPlace) {
                 raw = walk.Text();
                 found = true;
             }
