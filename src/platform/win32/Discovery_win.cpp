@@ -49,18 +49,61 @@ const Http* HttpFunctions() {
 // Only reached once OpenMulticastSocket has loaded ws2_32.
 const platform::win32::Winsock& Ws() { return *platform::win32::WinsockFunctions(); }
 
-std::wstring Dotted(std::uint32_t a) {
-    wchar_t text[16];
-    wsprintfW(text, L"%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
-    return text;
+// The session, the connection and the request of one POST.
+struct Exchange {
+    HINTERNET session = nullptr, connection = nullptr, request = nullptr;
+};
+
+// Opens, sends and receives the POST up to its headers; true for a 200.
+bool Post(const Http& http, Exchange& x, std::uint32_t address, std::uint16_t port,
+          const std::u16string& path, const std::string& body, DWORD timeoutMs) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is the system's own");
+    wchar_t host[16];
+    wsprintfW(host, L"%u.%u.%u.%u", address >> 24, (address >> 16) & 255, (address >> 8) & 255,
+              address & 255);
+    const int timeout = static_cast<int>(timeoutMs);
+    x.session = http.open(L"Pellwyn", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                          WINHTTP_NO_PROXY_BYPASS, 0);
+    if (x.session == nullptr || !http.setTimeouts(x.session, timeout, timeout, timeout, timeout))
+        return false;
+    x.connection = http.connect(x.session, host, port, 0);
+    if (x.connection == nullptr) return false;
+    x.request = http.openRequest(x.connection, L"POST", reinterpret_cast<const wchar_t*>(path.c_str()),
+                                 nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
+    if (x.request == nullptr) return false;
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+    http.setOption(x.request, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+    http.setOption(x.request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    const DWORD length = static_cast<DWORD>(body.size());
+    DWORD status = 0, statusSize = sizeof status;
+    return http.setOption(x.request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeoutMs,
+                          sizeof timeoutMs) &&
+           http.sendRequest(x.request, L"Content-Type: application/soap+xml; charset=utf-8",
+                            static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
+                            0) &&
+           http.receiveResponse(x.request, nullptr) &&
+           http.queryHeaders(x.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
+                             WINHTTP_NO_HEADER_INDEX) &&
+           status == 200;
 }
 
-struct Internet {
-    HINTERNET h = nullptr;
-    ~Internet() {
-        if (h != nullptr) HttpFunctions()->closeHandle(h);
+// Reads the body into response; false when it fails, grows past maxBytes or
+// trickles for longer than a few steps' time from start.
+bool ReadBody(const Http& http, HINTERNET request, std::size_t maxBytes, DWORD timeoutMs,
+              DWORD start, std::vector<std::uint8_t>& response) {
+    constexpr DWORD Chunk = 8192;
+    for (;;) {
+        const std::size_t had = response.size();
+        response.resize(had + Chunk);
+        DWORD read = 0;
+        if (!http.readData(request, response.data() + had, Chunk, &read)) return false;
+        response.resize(had + read);
+        if (read == 0) return true;
+        if (response.size() > maxBytes || GetTickCount() - start > 2 * timeoutMs) return false;
     }
-};
+}
 
 }  // namespace
 
@@ -176,50 +219,14 @@ bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16strin
     const Http* http = HttpFunctions();
     if (http == nullptr) return false;
     const DWORD start = GetTickCount();
-    const int timeout = static_cast<int>(timeoutMs);
-    Internet session{http->open(L"Pellwyn", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                 WINHTTP_NO_PROXY_BYPASS, 0)};
-    if (session.h == nullptr ||
-        !http->setTimeouts(session.h, timeout, timeout, timeout, timeout)) {
-        return false;
+    Exchange x;
+    const bool done = Post(*http, x, address, port, path, body, timeoutMs) &&
+                      ReadBody(*http, x.request, maxBytes, timeoutMs, start, response);
+    for (HINTERNET h : {x.request, x.connection, x.session}) {
+        if (h != nullptr) http->closeHandle(h);
     }
-    Internet connection{http->connect(session.h, Dotted(address).c_str(), port, 0)};
-    if (connection.h == nullptr) return false;
-    const std::wstring object(path.begin(), path.end());
-    Internet request{http->openRequest(connection.h, L"POST", object.c_str(), nullptr,
-                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0)};
-    if (request.h == nullptr) return false;
-    DWORD wait = timeoutMs;
-    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
-    http->setOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
-    http->setOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
-    if (!http->setOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait))
-        return false;
-    const DWORD length = static_cast<DWORD>(body.size());
-    if (!http->sendRequest(request.h, L"Content-Type: application/soap+xml; charset=utf-8",
-                            static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
-                            0) ||
-        !http->receiveResponse(request.h, nullptr)) {
-        return false;
-    }
-    DWORD status = 0, statusSize = sizeof status;
-    if (!http->queryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
-                             WINHTTP_NO_HEADER_INDEX) ||
-        status != 200) {
-        return false;
-    }
-    char chunk[8192];
-    for (;;) {
-        DWORD read = 0;
-        if (!http->readData(request.h, chunk, sizeof chunk, &read)) return false;
-        if (read == 0) return true;
-        if (response.size() + read > maxBytes) return false;
-        response.insert(response.end(), chunk, chunk + read);
-        // A server that trickles its answer gets no longer than a few steps' time.
-        if (GetTickCount() - start > 2 * timeoutMs) return false;
-    }
+    if (!done) response.clear();
+    return done;
 }
 
 void RandomBytes(std::uint8_t* bytes, std::size_t count) {
