@@ -61,6 +61,18 @@ void AppendEscaped(std::string& out, const std::u16string& text) {
     }
 }
 
+void Append(std::string& out, std::initializer_list<const char*> parts) {
+    for (const char* part : parts) out += part;
+}
+
+// A message up to the closing quote of the addressing namespace's declaration.
+std::string EnvelopeStart() {
+    std::string out;
+    Append(out, {"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"", SoapNs,
+                 "\" xmlns:wsa=\"", AddressingNs, "\""});
+    return out;
+}
+
 bool IsSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -311,16 +323,12 @@ std::u16string MessageIdFrom(const std::uint8_t (&random)[16]) {
 }
 
 std::string ProbeMessage(const std::u16string& messageId) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
-        " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
-        " xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
-        " xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">"
-        "<soap:Header>"
-        "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
-        "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
-        "<wsa:MessageID>";
+    std::string out = EnvelopeStart();
+    Append(out, {" xmlns:wsd=\"", DiscoveryNs, "\" xmlns:wsdp=\"", DevprofNs,
+                 "\"><soap:Header>"
+                 "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+                 "<wsa:Action>",
+                 DiscoveryNs, "/Probe</wsa:Action><wsa:MessageID>"});
     AppendEscaped(out, messageId);
     out += "</wsa:MessageID>"
            "</soap:Header>"
@@ -330,24 +338,18 @@ std::string ProbeMessage(const std::u16string& messageId) {
 }
 
 std::string MetadataRequest(const std::u16string& endpoint, const std::u16string& messageId) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
-        " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">"
-        "<soap:Header>"
-        "<wsa:To>";
+    std::string out = EnvelopeStart();
+    out += "><soap:Header><wsa:To>";
     AppendEscaped(out, endpoint);
     out += "</wsa:To>"
            "<wsa:Action>http://schemas.xmlsoap.org/ws/2004/09/transfer/Get</wsa:Action>"
            "<wsa:MessageID>";
     AppendEscaped(out, messageId);
-    out += "</wsa:MessageID>"
-           "<wsa:ReplyTo><wsa:Address>"
-           "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
-           "</wsa:Address></wsa:ReplyTo>"
-           "</soap:Header>"
-           "<soap:Body/>"
-           "</soap:Envelope>";
+    Append(out, {"</wsa:MessageID><wsa:ReplyTo><wsa:Address>", AddressingNs,
+                 "/role/anonymous</wsa:Address></wsa:ReplyTo>"
+                 "</soap:Header>"
+                 "<soap:Body/>"
+                 "</soap:Envelope>"});
     return out;
 }
 
