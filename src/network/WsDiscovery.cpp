@@ -244,50 +244,32 @@ bool TypesHoldComputer(const Walk& walk, View types) {
     return false;
 }
 
-// Reads "a.b.c.d" exactly; false for anything else.
-bool ParseIPv4(View s, std::uint32_t& address) {
-    std::uint32_t result = 0;
-    std::size_t i = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (i >= s.size() || s[i] != u'.') return false;
-            ++i;
-        }
-        std::uint32_t value = 0;
-        std::size_t digits = 0;
-        while (i < s.size() && s[i] >= u'0' && s[i] <= u'9' && digits < 3) {
-            value = value * 10 + (s[i++] - u'0');
-            ++digits;
-        }
-        if (digits == 0 || value > 255) return false;
-        result = (result << 8) | value;
+// Reads at most most decimal digits of s from at on; false when there is none.
+bool ReadNumber(View s, std::size_t& at, std::size_t most, std::uint32_t& value) {
+    value = 0;
+    std::size_t digits = 0;
+    while (at < s.size() && s[at] >= u'0' && s[at] <= u'9' && digits < most) {
+        value = value * 10 + (s[at++] - u'0');
+        ++digits;
     }
-    if (i != s.size()) return false;
-    address = result;
-    return true;
+    return digits > 0;
 }
 
 // An XAddrs entry of the form http://a.b.c.d[:port][/path] naming sender.
 bool ParseXAddr(View uri, std::uint32_t sender, ProbeMatch& match) {
-    const View scheme = u"http://";
-    if (uri.substr(0, scheme.size()) != scheme) return false;
-    const std::size_t hostStart = scheme.size();
-    std::size_t hostEnd = hostStart;
-    while (hostEnd < uri.size() && uri[hostEnd] != u':' && uri[hostEnd] != u'/') ++hostEnd;
-    std::uint32_t address = 0;
-    if (!ParseIPv4(uri.substr(hostStart, hostEnd - hostStart), address) || address != sender)
-        return false;
+    if (!Is(uri.substr(0, 7), "http://")) return false;
+    std::size_t at = 7;
+    std::uint32_t address = 0, part = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && (at >= uri.size() || uri[at++] != u'.')) return false;
+        if (!ReadNumber(uri, at, 3, part) || part > 255) return false;
+        address = (address << 8) | part;
+    }
+    if (address != sender) return false;
     std::uint32_t port = 80;
-    std::size_t at = hostEnd;
     if (at < uri.size() && uri[at] == u':') {
         ++at;
-        port = 0;
-        std::size_t digits = 0;
-        while (at < uri.size() && uri[at] >= u'0' && uri[at] <= u'9' && digits < 5) {
-            port = port * 10 + (uri[at++] - u'0');
-            ++digits;
-        }
-        if (digits == 0 || port == 0 || port > 65535) return false;
+        if (!ReadNumber(uri, at, 5, port) || port == 0 || port > 65535) return false;
     }
     if (at < uri.size() && uri[at] != u'/') return false;
     const View path = at < uri.size() ? uri.substr(at) : View(u"/");
@@ -360,17 +342,17 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
 
     int actions = 0, relations = 0;
     bool actionRight = false, relationRight = false;
-    struct Candidate {
-        std::u16string endpoint, xaddrs;
-        bool computer = false;
-    };
-    std::vector<Candidate> candidates;
-    Candidate current;
+    // The match being read: a computer's, and an XAddrs entry that names sender.
+    ProbeMatch current;
+    bool computer = false, addressed = false;
     Walk walk;
     auto sink = [&](const XmlEvent& e) {
         if (!walk.Enter(e)) return;
         if (e.kind == XmlEvent::Start) {
-            if (walk.Here() == MatchPlace) current = Candidate{};
+            if (walk.Here() == MatchPlace) {
+                current = ProbeMatch{};
+                computer = addressed = false;
+            }
         } else if (e.kind == XmlEvent::End) {
             const View text = walk.Text();
             switch (walk.Here()) {
@@ -386,32 +368,28 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
                 current.endpoint = std::u16string(Trimmed(text));
                 break;
             case MatchTypesPlace:
-                current.computer = TypesHoldComputer(walk, text);
+                computer = TypesHoldComputer(walk, text);
                 break;
-            case MatchXAddrsPlace:
-                current.xaddrs = text;
+            case MatchXAddrsPlace: {
+                addressed = false;
+                std::size_t at = 0;
+                for (View uri; !addressed && NextToken(text, at, uri);)
+                    addressed = ParseXAddr(uri, sender, current);
                 break;
+            }
             case MatchPlace:
-                candidates.push_back(std::move(current));
+                if (computer && addressed && !current.endpoint.empty() &&
+                    current.endpoint.size() <= MaxEndpoint) {
+                    matches.push_back(current);
+                }
                 break;
             }
             walk.Leave();
         }
     };
-    if (!Read(data, size, sink)) return matches;
-    if (actions != 1 || relations != 1 || !actionRight || !relationRight) return matches;
-
-    for (const Candidate& c : candidates) {
-        if (!c.computer || c.endpoint.empty() || c.endpoint.size() > MaxEndpoint) continue;
-        ProbeMatch match;
-        match.endpoint = c.endpoint;
-        std::size_t at = 0;
-        for (View uri; NextToken(c.xaddrs, at, uri);) {
-            if (ParseXAddr(uri, sender, match)) {
-                matches.push_back(match);
-                break;
-            }
-        }
+    if (!Read(data, size, sink) || actions != 1 || relations != 1 || !actionRight ||
+        !relationRight) {
+        matches.clear();
     }
     return matches;
 }
