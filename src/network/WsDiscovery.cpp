@@ -168,14 +168,15 @@ public:
     bool Enter(const XmlEvent& e) {
         switch (e.kind) {
         case XmlEvent::Start:
-            open_.push_back({Inside(Here(), ElementOf(e)), declarations_.size()});
+            open_.push_back({Inside(Here(), ElementOf(e)), scope_.size()});
             text_.clear();
             return true;
         case XmlEvent::Attribute:
             if (Is(e.prefix, "xmlns") || (e.prefix.empty() && Is(e.localName, "xmlns"))) {
-                declarations_.emplace_back();
-                if (!e.prefix.empty()) declarations_.back().prefix = e.localName;
-                declarations_.back().ns = e.value;
+                if (!e.prefix.empty()) scope_ += e.localName;
+                scope_ += u'\0';
+                scope_ += e.value;
+                scope_ += u'\0';
             }
             return true;
         case XmlEvent::Text:
@@ -190,7 +191,7 @@ public:
     // Closes the innermost element after the reader has seen its End.
     void Leave() {
         text_.clear();
-        while (declarations_.size() > open_.back().declarations) declarations_.pop_back();
+        scope_.resize(open_.back().scope);
         open_.pop_back();
     }
 
@@ -201,29 +202,30 @@ public:
 
     // The namespace of a QName's prefix in the innermost element's scope.
     bool Resolve(View prefix, View& ns) const {
-        for (auto d = declarations_.rbegin(); d != declarations_.rend(); ++d) {
-            if (d->prefix == prefix) {
-                ns = d->ns;
-                return !ns.empty() || prefix.empty();
+        // Without a declaration only the empty prefix resolves, to no namespace.
+        bool resolved = prefix.empty();
+        ns = View();
+        const View scope = scope_;
+        for (std::size_t at = 0; at < scope.size();) {
+            const std::size_t end = scope.find(u'\0', at), nsEnd = scope.find(u'\0', end + 1);
+            if (scope.substr(at, end - at) == prefix) {
+                ns = scope.substr(end + 1, nsEnd - end - 1);
+                resolved = !ns.empty() || prefix.empty();
             }
+            at = nsEnd + 1;
         }
-        if (prefix.empty()) {
-            ns = View();
-            return true;
-        }
-        return false;
+        return resolved;
     }
 
 private:
     struct Open {
         Place place;
-        std::size_t declarations;  // how many were in scope before it
-    };
-    struct Declaration {
-        std::u16string prefix, ns;
+        std::size_t scope;  // the length of scope_ before it
     };
     std::vector<Open> open_;
-    std::vector<Declaration> declarations_;
+    // The namespace declarations in scope, outermost first, each as its prefix
+    // (empty for the default namespace), U+0000, its URI, U+0000.
+    std::u16string scope_;
     std::u16string text_;
 };
 
