@@ -106,17 +106,12 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             }
             if (FAILED(hr)) return false;
             r->MoveToElement();
-            if (empty) {
-                // The names again: the views went with the move to the attributes.
-                e.kind = XmlEvent::End;
-                if (!Names(r, limits.maxText, e)) return false;
-                sink(context, e);
-            }
-            break;
+            if (!empty) break;
+            [[fallthrough]];
         }
         case XmlNodeType_EndElement:
+            e = XmlEvent();
             e.kind = XmlEvent::End;
-            if (!Names(r, limits.maxText, e)) return false;
             sink(context, e);
             break;
         case XmlNodeType_Text:
