@@ -1,7 +1,6 @@
 #include "network/Discovery.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/Form1.h"
 #include "network/ComputerList.h"
@@ -137,15 +136,13 @@ bool DiscoveryAllowed() {
                                 &key) != 0) {
         return true;
     }
-    std::uint8_t data[4] = {1, 0, 0, 0};
-    std::uint32_t type = 0;
-    std::uint32_t size = sizeof data;
-    const bool read =
-        platform::RegQueryValueExW(key, u"WSDiscovery", nullptr, &type, data, &size) == 0;
+    std::uint32_t value = 1, type = 0, size = sizeof value;
+    const bool never = platform::RegQueryValueExW(key, u"WSDiscovery", nullptr, &type,
+                                                  reinterpret_cast<std::uint8_t*>(&value),
+                                                  &size) == 0 &&
+                       type == platform::RegDword && size == sizeof value && value == 0;
     platform::RegCloseKey(key);
-    std::uint32_t value = 1;
-    std::memcpy(&value, data, sizeof value);
-    return !(read && type == platform::RegDword && size == sizeof value && value == 0);
+    return !never;
 }
 
 namespace {
@@ -159,12 +156,11 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
     for (const NetResourceEntry& row : *form.network.NetResources) {
         if (LastPathPart(row.RemoteName) == name) return;
     }
-    NetResourceEntry row;
+    NetResourceEntry& row = form.network.NetResources->emplace_back();
     row.Scope = 2;        // globally on the network
     row.DisplayType = 2;  // a server
     row.Usage = 2;        // a container
     row.RemoteName = u"\\\\" + name;
-    form.network.NetResources->push_back(row);
     ++form.discovery.rows;
     form.List1.AddItem(name);
 }
