@@ -400,7 +400,7 @@ std::u16string ReadMetadataName(const std::uint8_t* data, std::size_t size) {
     if (size > MaxMetadataBytes) return u"";
 
     bool inDialect = false, inHost = false, found = false;
-    std::u16string raw;
+    std::u16string name;  // the first host's, up to a slash, without control characters
     Walk walk;
     auto sink = [&](const XmlEvent& e) {
         if (!walk.Enter(e)) return;
@@ -418,21 +418,17 @@ std::u16string ReadMetadataName(const std::uint8_t* data, std::size_t size) {
             }
         } else if (e.kind == XmlEvent::End) {
             if (!found && inHost && here == HostComputerPlace) {
-                raw = walk.Text();
                 found = true;
+                for (char16_t c : walk.Text()) {
+                    if (c == u'/' || c == u'\\') break;
+                    if (c >= 0x20 && (c < 0x7F || c >= 0xA0)) name += c;
+                }
             }
             walk.Leave();
         }
     };
     if (!Read(data, size, sink) || !found) return u"";
-
-    std::u16string name;
-    for (char16_t c : raw) {
-        if (c == u'/' || c == u'\\') break;
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
-        name += c;
-    }
-    name = std::u16string(Trimmed(name));
-    if (name.size() > MaxName) return u"";
-    return name;
+    const View trimmed = Trimmed(name);
+    if (trimmed.size() > MaxName) return u"";
+    return std::u16string(trimmed);
 }
