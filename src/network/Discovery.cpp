@@ -1,6 +1,7 @@
 #include "network/Discovery.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "app/Form1.h"
 #include "network/ComputerList.h"
@@ -147,6 +148,9 @@ bool DiscoveryAllowed() {
 
 namespace {
 
+// The generation of the discovery that may still report; any other stops.
+std::atomic<std::uint32_t> Current{0};
+
 void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16string& name) {
     if (generation != form.discovery.generation) return;
     if (!form.network.NetResources) {
@@ -170,15 +174,13 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
 void StartDiscovery(Form1& form) {
     StopDiscovery(form);
     if (!DiscoveryAllowed()) return;
-    std::shared_ptr<std::atomic<bool>> stop(new std::atomic<bool>(false));
-    form.discovery.stop = stop;
     const std::uint32_t generation = form.discovery.generation;
     const ui::NativeHandle window = form.window.Handle();
     Form1* target = &form;
     const DiscoveryTimes times = form.discovery.times;
-    platform::StartWorker([times, stop, window, target, generation] {
+    platform::StartWorker([times, window, target, generation] {
         RunDiscovery(
-            times, [&stop] { return stop->load(); },
+            times, [generation] { return Current.load() != generation; },
             [&](const std::u16string& name) {
                 ui::PostToWindow(window, [target, generation, name] {
                     AddDiscoveredComputer(*target, generation, name);
@@ -189,11 +191,9 @@ void StartDiscovery(Form1& form) {
 
 void StopDiscovery(Form1& form) {
     DiscoveryRecords& d = form.discovery;
-    if (d.stop) d.stop->store(true);
-    d.stop.reset();
-    ++d.generation;
+    d.generation = ++Current;
     NetResourceTable& table = form.network.NetResources;
-    if (table && d.rows <= table->size()) table->resize(table->size() - d.rows);
+    if (table && d.rows <= table->size()) table->erase(table->end() - d.rows, table->end());
     if (d.madeTable && table && table->empty()) table.reset();
     d.rows = 0;
     d.madeTable = false;

@@ -2,9 +2,7 @@
 // lists any.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 struct Form1;
@@ -44,10 +42,9 @@ void RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& fo
 }
 
 struct DiscoveryRecords {
-    std::uint32_t generation = 0;             // of the discovery whose names count
-    std::shared_ptr<std::atomic<bool>> stop;  // the running discovery's
-    std::size_t rows = 0;                     // NetResources rows it added, at the end
-    bool madeTable = false;                   // NetResources was never filled before it
+    std::uint32_t generation = 0;  // of the discovery whose names count
+    std::size_t rows = 0;          // NetResources rows it added, at the end
+    bool madeTable = false;        // NetResources was never filled before it
     DiscoveryTimes times;
 };
 
@@ -55,7 +52,8 @@ struct DiscoveryRecords {
 bool DiscoveryAllowed();
 
 // Starts a discovery off the window's thread, ending one still running; its
-// names join NetResources and List1 as they come.
+// names join NetResources and List1 as they come. One discovery runs at a time
+// in the program, as it has one window.
 void StartDiscovery(Form1& form);
 // Ends a running discovery; names it still finds are dropped, and the rows it
 // added leave NetResources (List1 keeps them until it is filled again).
