@@ -57,7 +57,8 @@ void AppendEscaped(std::string& out, const std::u16string& text) {
         // A lead byte, then six bits in each of the continuation bytes.
         const int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
         out += static_cast<char>(more == 0 ? c : (0xFFu << (7 - more)) | (c >> (6 * more)));
-        for (int k = more - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+        for (int k = more - 1; k >= 0; --k)
+            out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
     }
 }
 
@@ -152,8 +153,10 @@ constexpr Place RelatesToPlace = PlaceOf({InEnvelope, InHeader, InRelatesTo});
 constexpr Place MatchPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch});
 constexpr Place MatchAddressPlace = PlaceOf(
     {InEnvelope, InBody, InProbeMatches, InProbeMatch, InEndpointReference, InAddress});
-constexpr Place MatchTypesPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InTypes});
-constexpr Place MatchXAddrsPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs});
+constexpr Place MatchTypesPlace =
+    PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InTypes});
+constexpr Place MatchXAddrsPlace =
+    PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs});
 constexpr Place SectionPlace = PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection});
 constexpr Place RelationshipPlace =
     PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship});

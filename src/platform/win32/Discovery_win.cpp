@@ -68,8 +68,9 @@ bool Post(const Http& http, Exchange& x, std::uint32_t address, std::uint16_t po
         return false;
     x.connection = http.connect(x.session, host, port, 0);
     if (x.connection == nullptr) return false;
-    x.request = http.openRequest(x.connection, L"POST", reinterpret_cast<const wchar_t*>(path.c_str()),
-                                 nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
+    const wchar_t* object = reinterpret_cast<const wchar_t*>(path.c_str());
+    x.request = http.openRequest(x.connection, L"POST", object, nullptr, WINHTTP_NO_REFERER,
+                                 WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
     if (x.request == nullptr) return false;
     DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
@@ -149,16 +150,17 @@ UdpSocket OpenMulticastSocket(std::uint32_t interfaceAddress) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = NetLong(interfaceAddress);
-    in_addr via{};
-    via.s_addr = NetLong(interfaceAddress);
-    const DWORD ttl = 1, loop = 0;
-    if (ws->bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&via),
-                   sizeof via) != 0 ||
-        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl),
-                   sizeof ttl) != 0 ||
-        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop),
-                   sizeof loop) != 0) {
+    // Out through this interface only, to this link only, and not back to us.
+    const DWORD options[][2] = {{IP_MULTICAST_IF, local.sin_addr.s_addr},
+                                {IP_MULTICAST_TTL, 1},
+                                {IP_MULTICAST_LOOP, 0}};
+    bool ready = ws->bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    for (const auto& option : options) {
+        const char* value = reinterpret_cast<const char*>(&option[1]);
+        ready = ready &&
+                ws->setOption(s, IPPROTO_IP, static_cast<int>(option[0]), value, sizeof option[1]) == 0;
+    }
+    if (!ready) {
         ws->close(s);
         ws->cleanup();
         return NoSocket;
@@ -179,14 +181,15 @@ bool SendDatagram(UdpSocket socket, std::uint32_t address, std::uint16_t port,
 
 int WaitForDatagram(const std::vector<UdpSocket>& sockets, std::uint32_t timeoutMs) {
     fd_set ready;
-    FD_ZERO(&ready);
-    for (std::size_t i = 0; i < sockets.size() && i < FD_SETSIZE; ++i) {
-        FD_SET(static_cast<SOCKET>(sockets[i]), &ready);
+    ready.fd_count = 0;
+    for (UdpSocket s : sockets) {
+        if (ready.fd_count < FD_SETSIZE) ready.fd_array[ready.fd_count++] = static_cast<SOCKET>(s);
     }
     timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
     if (Ws().select(0, &ready, nullptr, nullptr, &wait) <= 0) return -1;
+    // What select leaves in the set is ready; the first of them is read.
     for (std::size_t i = 0; i < sockets.size(); ++i) {
-        if (win32::InSet(static_cast<SOCKET>(sockets[i]), ready)) return static_cast<int>(i);
+        if (static_cast<SOCKET>(sockets[i]) == ready.fd_array[0]) return static_cast<int>(i);
     }
     return -1;
 }
