@@ -156,9 +156,9 @@ UdpSocket OpenMulticastSocket(std::uint32_t interfaceAddress) {
                                 {IP_MULTICAST_LOOP, 0}};
     bool ready = ws->bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
     for (const auto& option : options) {
+        const int name = static_cast<int>(option[0]);
         const char* value = reinterpret_cast<const char*>(&option[1]);
-        ready = ready &&
-                ws->setOption(s, IPPROTO_IP, static_cast<int>(option[0]), value, sizeof option[1]) == 0;
+        ready = ready && ws->setOption(s, IPPROTO_IP, name, value, sizeof option[1]) == 0;
     }
     if (!ready) {
         ws->close(s);
