@@ -355,7 +355,7 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
         if (!walk.Enter(e)) return;
         if (e.kind == XmlEvent::Start) {
             if (walk.Here() == MatchPlace) {
-                current = ProbeMatch{};
+                current.endpoint.clear();  // the rest is written with addressed
                 computer = addressed = false;
             }
         } else if (e.kind == XmlEvent::End) {
