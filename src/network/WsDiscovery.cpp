@@ -56,9 +56,11 @@ void AppendEscaped(std::string& out, const std::u16string& text) {
         }
         // A lead byte, then six bits in each of the continuation bytes.
         const int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        out += static_cast<char>(more == 0 ? c : (0xFFu << (7 - more)) | (c >> (6 * more)));
-        for (int k = more - 1; k >= 0; --k)
-            out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+        char bytes[4];
+        bytes[0] = static_cast<char>(more == 0 ? c : (0xFFu << (7 - more)) | (c >> (6 * more)));
+        for (int k = 1; k <= more; ++k)
+            bytes[k] = static_cast<char>(0x80 | ((c >> (6 * (more - k))) & 0x3F));
+        out.append(bytes, more + 1);
     }
 }
 
@@ -194,7 +196,7 @@ public:
     // Closes the innermost element after the reader has seen its End.
     void Leave() {
         text_.clear();
-        scope_.resize(open_.back().scope);
+        scope_.erase(open_.back().scope);
         open_.pop_back();
     }
 
