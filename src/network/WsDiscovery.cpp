@@ -297,16 +297,15 @@ bool Read(const std::uint8_t* data, std::size_t size, Sink& sink) {
 }  // namespace
 
 std::u16string MessageIdFrom(const std::uint8_t (&random)[16]) {
-    static const char16_t hex[] = u"0123456789abcdef";
-    std::uint8_t b[16];
-    for (int i = 0; i < 16; ++i) b[i] = random[i];
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
+    static const char hex[] = "0123456789abcdef";
     std::u16string id = u"urn:uuid:";
     for (int i = 0; i < 16; ++i) {
+        std::uint8_t b = random[i];
+        if (i == 6) b = static_cast<std::uint8_t>((b & 0x0F) | 0x40);  // version 4
+        if (i == 8) b = static_cast<std::uint8_t>((b & 0x3F) | 0x80);  // the variant of RFC 4122
         if (i == 4 || i == 6 || i == 8 || i == 10) id += u'-';
-        id += hex[b[i] >> 4];
-        id += hex[b[i] & 0x0F];
+        id += static_cast<char16_t>(hex[b >> 4]);
+        id += static_cast<char16_t>(hex[b & 0x0F]);
     }
     return id;
 }
