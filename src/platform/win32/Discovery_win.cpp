@@ -7,6 +7,8 @@
 #include <ntsecapi.h>
 #include <winhttp.h>
 
+#include <cstdlib>
+
 #include "platform/Discovery.h"
 #include "platform/win32/LateDll_win.h"
 
@@ -114,18 +116,17 @@ std::vector<std::uint32_t> UpInterfaceAddresses() {
     std::vector<std::uint32_t> addresses;
     const IpHelper* helper = IpHelperFunctions();
     if (helper == nullptr) return addresses;
-    std::vector<unsigned char> buffer(16 * 1024);
-    ULONG size = static_cast<ULONG>(buffer.size());
+    ULONG size = 16 * 1024;
     const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    IP_ADAPTER_ADDRESSES* list = nullptr;
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-        buffer.resize(size);
-        result = helper->getAdaptersAddresses(
-            AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+        std::free(list);
+        list = static_cast<IP_ADAPTER_ADDRESSES*>(std::malloc(size));
+        result = list == nullptr ? ERROR_NOT_ENOUGH_MEMORY
+                                 : helper->getAdaptersAddresses(AF_INET, flags, nullptr, list, &size);
     }
-    if (result != NO_ERROR) return addresses;
-    for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
-         a = a->Next) {
+    for (auto* a = result == NO_ERROR ? list : nullptr; a != nullptr; a = a->Next) {
         if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
         for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
             const sockaddr* sa = u->Address.lpSockaddr;
@@ -135,6 +136,7 @@ std::vector<std::uint32_t> UpInterfaceAddresses() {
             if ((ip >> 24) != 127 && ip != 0) addresses.push_back(ip);
         }
     }
+    std::free(list);
     return addresses;
 }
 
