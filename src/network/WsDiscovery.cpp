@@ -279,13 +279,13 @@ bool ParseXAddr(View uri, std::uint32_t sender, ProbeMatch& match) {
         if (!ReadNumber(uri, at, 5, port) || port == 0 || port > 65535) return false;
     }
     if (at < uri.size() && uri[at] != u'/') return false;
-    const View path = at < uri.size() ? uri.substr(at) : View(u"/");
+    const View path = at < uri.size() ? uri.substr(at) : View(u"/", 1);
     for (char16_t c : path) {
         if (c <= u' ' || c == 0x7F) return false;
     }
     match.address = address;
     match.port = static_cast<std::uint16_t>(port);
-    match.path = std::u16string(path);
+    match.path.assign(path.data(), path.size());
     return true;
 }
 
@@ -370,9 +370,11 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
                 ++relations;
                 relationRight = Trimmed(text) == messageId;
                 break;
-            case MatchAddressPlace:
-                current.endpoint = std::u16string(Trimmed(text));
+            case MatchAddressPlace: {
+                const View endpoint = Trimmed(text);
+                current.endpoint.assign(endpoint.data(), endpoint.size());
                 break;
+            }
             case MatchTypesPlace:
                 computer = TypesHoldComputer(walk, text);
                 break;
