@@ -403,7 +403,7 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
 }
 
 std::u16string ReadMetadataName(const std::uint8_t* data, std::size_t size) {
-    if (size > MaxMetadataBytes) return u"";
+    if (size > MaxMetadataBytes) return {};
 
     bool inDialect = false, inHost = false, found = false;
     std::u16string name;  // the first host's, up to a slash, without control characters
@@ -433,8 +433,8 @@ std::u16string ReadMetadataName(const std::uint8_t* data, std::size_t size) {
             walk.Leave();
         }
     };
-    if (!Read(data, size, sink) || !found) return u"";
+    if (!Read(data, size, sink) || !found) return {};
     const View trimmed = Trimmed(name);
-    if (trimmed.size() > MaxName) return u"";
+    if (trimmed.size() > MaxName) return {};
     return std::u16string(trimmed);
 }
