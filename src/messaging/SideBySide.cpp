@@ -7,10 +7,10 @@
 
 namespace {
 
-// What the workers share; it outlives them.
+// What the workers share; it outlives them, as do the caller's names and texts.
 struct Batch {
-    std::vector<std::u16string> names;
-    std::u16string from, text;
+    const std::vector<std::u16string>& names;
+    const std::u16string &from, &text;
     std::atomic<std::size_t> next{0};
     std::vector<char> delivered;   // one per name, each written by one worker
 
@@ -27,23 +27,20 @@ struct Batch {
 
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
-                                    const WaitForWorkers& wait) {
-    Batch batch;
-    batch.names = names;
-    batch.from = from;
-    batch.text = text;
-    batch.delivered.assign(names.size(), 0);
+                                    WaitForWorkers wait, void* context) {
+    Batch batch{names, from, text, {0}, std::vector<char>(names.size(), 0)};
     std::vector<platform::ThreadHandle> threads;
     const std::size_t workers = std::min(names.size(), MostDeliveriesAtOnce);
     for (std::size_t i = 0; i < workers; ++i) {
-        const platform::ThreadHandle thread = platform::StartThread([&batch] { batch.Work(); });
+        const platform::ThreadHandle thread =
+            platform::StartThread([](void* b) { static_cast<Batch*>(b)->Work(); }, &batch);
         if (thread == 0) break;
         threads.push_back(thread);
     }
     if (threads.empty()) {
         batch.Work();
     } else {
-        wait(threads);
+        wait(context, threads);
         for (platform::ThreadHandle thread : threads) platform::ReleaseThread(thread);
     }
     return std::move(batch.delivered);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 constexpr std::size_t MostDeliveriesAtOnce = 32;
 
 // Waits on the calling thread until every one of the threads has ended.
-using WaitForWorkers = std::function<void(const std::vector<platform::ThreadHandle>& threads)>;
+using WaitForWorkers = void (*)(void* context, const std::vector<platform::ThreadHandle>& threads);
 
 // Delivers text from the sender named from to each of names, each exactly
 // once, on at most MostDeliveriesAtOnce worker threads, and answers for each
@@ -19,4 +18,17 @@ using WaitForWorkers = std::function<void(const std::vector<platform::ThreadHand
 // calling thread delivers.
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
-                                    const WaitForWorkers& wait);
+                                    WaitForWorkers wait, void* context);
+
+// The same with wait(threads) a callable.
+template <class Wait>
+std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
+                                    const std::u16string& from, const std::u16string& text,
+                                    Wait wait) {
+    return DeliverSideBySide(
+        names, from, text,
+        [](void* context, const std::vector<platform::ThreadHandle>& threads) {
+            (*static_cast<Wait*>(context))(threads);
+        },
+        &wait);
+}

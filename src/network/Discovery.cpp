@@ -1,7 +1,7 @@
 #include "network/Discovery.h"
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
 
 #include "app/Form1.h"
 #include "network/ComputerList.h"
@@ -12,65 +12,62 @@
 
 namespace {
 
-using Found = std::function<void(const std::u16string&)>;
-using Stop = std::function<bool()>;
-
 std::u16string NewMessageId() {
     std::uint8_t random[16];
     platform::RandomBytes(random, sizeof random);
     return MessageIdFrom(random);
 }
 
-void AskName(const ProbeMatch& match, std::uint32_t timeoutMs, const Stop& stop,
-             const Found& found) {
-    std::vector<std::uint8_t> answer;
-    if (!platform::HttpPostSoap(match.address, match.port, match.path,
-                                MetadataRequest(match.endpoint, NewMessageId()), MaxMetadataBytes,
-                                timeoutMs, answer)) {
-        return;
-    }
-    const std::u16string name = ReadMetadataName(answer.data(), answer.size());
-    if (!name.empty() && !stop()) found(name);
-}
-
 // Metadata requests on workers of their own, no more than the limit at once.
+// It lives until the last of them has ended.
 class Requests {
 public:
-    Requests(const DiscoveryTimes& times, const Stop& stop, const Found& found)
-        : limit_(times.maxRequests), shared_(new Shared{stop, found, times.httpTimeoutMs, {0}}) {}
+    Requests(const DiscoveryTimes& times, const DiscoveryCalls& calls)
+        : times_(times), calls_(calls) {}
 
-    void Add(const ProbeMatch& match) { waiting_.push_back(match); }
+    // Whether the computer of endpoint was added before.
+    bool Known(const std::u16string& endpoint) const {
+        for (const ProbeMatch& m : matches_) {
+            if (m.endpoint == endpoint) return true;
+        }
+        return false;
+    }
+    void Add(const ProbeMatch& match) { matches_.push_back(match); }
 
     // Starts what the limit allows.
     void Start() {
-        while (!waiting_.empty() && shared_->running.load() < limit_) {
-            ProbeMatch match = waiting_.front();
-            waiting_.erase(waiting_.begin());
-            ++shared_->running;
-            auto shared = shared_;
-            if (!platform::StartWorker([match, shared] {
-                    AskName(match, shared->timeoutMs, shared->stop, shared->found);
-                    --shared->running;
+        while (Waiting() && running_.load() < times_.maxRequests) {
+            ++running_;
+            if (!platform::StartWorker([this, match = matches_[next_]] {
+                    Ask(match);
+                    --running_;
                 })) {
-                --shared_->running;
+                --running_;
             }
+            ++next_;
         }
     }
 
-    bool Done() const { return waiting_.empty() && shared_->running.load() == 0; }
-    bool Waiting() const { return !waiting_.empty(); }
+    bool Waiting() const { return next_ < matches_.size(); }
+    bool Running() const { return running_.load() != 0; }
 
 private:
-    // What the workers share with the loop; it outlives both.
-    struct Shared {
-        Stop stop;
-        Found found;
-        std::uint32_t timeoutMs;
-        std::atomic<int> running;
-    };
-    int limit_;
-    std::shared_ptr<Shared> shared_;
-    std::vector<ProbeMatch> waiting_;
+    void Ask(const ProbeMatch& match) const {
+        std::vector<std::uint8_t> answer;
+        if (!platform::HttpPostSoap(match.address, match.port, match.path,
+                                    MetadataRequest(match.endpoint, NewMessageId()),
+                                    MaxMetadataBytes, times_.httpTimeoutMs, answer)) {
+            return;
+        }
+        const std::u16string name = ReadMetadataName(answer.data(), answer.size());
+        if (!name.empty() && !calls_.stopped(calls_.context)) calls_.found(calls_.context, name);
+    }
+
+    const DiscoveryTimes& times_;
+    const DiscoveryCalls& calls_;
+    std::vector<ProbeMatch> matches_;  // every computer that answered, in order
+    std::size_t next_ = 0;             // the first not yet asked
+    std::atomic<int> running_{0};
 };
 
 void SendProbe(const std::vector<platform::UdpSocket>& sockets, const std::string& probe) {
@@ -83,8 +80,9 @@ constexpr std::uint32_t PollMs = 10;
 
 }  // namespace
 
-void RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& found) {
-    if (stop()) return;
+void RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
+    const auto stopped = [&calls] { return calls.stopped(calls.context); };
+    if (stopped()) return;
     std::vector<platform::UdpSocket> sockets;
     for (std::uint32_t address : platform::UpInterfaceAddresses()) {
         const platform::UdpSocket s = platform::OpenMulticastSocket(address);
@@ -99,13 +97,12 @@ void RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& fo
     const std::uint32_t span = times.resendMaxMs - times.resendMinMs + 1;
     const std::uint32_t resendAfter = times.resendMinMs + random % span;
 
-    Requests requests(times, stop, found);
-    std::vector<std::u16string> endpoints;
+    Requests requests(times, calls);
     std::vector<std::uint8_t> datagram;
     const std::uint32_t start = platform::Milliseconds();
     SendProbe(sockets, probe);
     bool resent = false;
-    while (!stop()) {
+    while (!stopped()) {
         const std::uint32_t elapsed = platform::Milliseconds() - start;
         if (elapsed >= times.listenMs) break;
         if (!resent && elapsed >= resendAfter) {
@@ -121,15 +118,14 @@ void RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& fo
         if (ready < 0 || !platform::ReceiveDatagram(sockets[ready], datagram, sender)) continue;
         for (const ProbeMatch& match :
              ReadProbeMatches(datagram.data(), datagram.size(), messageId, sender)) {
-            if (std::find(endpoints.begin(), endpoints.end(), match.endpoint) != endpoints.end())
-                continue;
-            endpoints.push_back(match.endpoint);
-            requests.Add(match);
+            if (!requests.Known(match.endpoint)) requests.Add(match);
         }
     }
     for (platform::UdpSocket s : sockets) platform::CloseSocket(s);
-    while (!stop() && !requests.Done()) {
-        requests.Start();
+    // The running requests use calls and requests: they end before this returns.
+    for (;;) {
+        if (!stopped()) requests.Start();
+        if (!requests.Running() && (stopped() || !requests.Waiting())) return;
         platform::SleepMs(PollMs);
     }
 }
@@ -141,18 +137,19 @@ bool DiscoveryAllowed() {
                                 &key) != 0) {
         return true;
     }
-    std::uint8_t data[4] = {1, 0, 0, 0};
-    std::uint32_t type = 0;
-    std::uint32_t size = sizeof data;
-    const bool read =
-        platform::RegQueryValueExW(key, u"WSDiscovery", nullptr, &type, data, &size) == 0;
+    std::uint32_t value = 1, type = 0, size = sizeof value;
+    const bool never = platform::RegQueryValueExW(key, u"WSDiscovery", nullptr, &type,
+                                                  reinterpret_cast<std::uint8_t*>(&value),
+                                                  &size) == 0 &&
+                       type == platform::RegDword && size == sizeof value && value == 0;
     platform::RegCloseKey(key);
-    std::uint32_t value = 1;
-    std::memcpy(&value, data, sizeof value);
-    return !(read && type == platform::RegDword && size == sizeof value && value == 0);
+    return !never;
 }
 
 namespace {
+
+// The generation of the discovery that may still report; any other stops.
+std::atomic<std::uint32_t> Current{0};
 
 void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16string& name) {
     if (generation != form.discovery.generation) return;
@@ -163,12 +160,11 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
     for (const NetResourceEntry& row : *form.network.NetResources) {
         if (LastPathPart(row.RemoteName) == name) return;
     }
-    NetResourceEntry row;
+    NetResourceEntry& row = form.network.NetResources->emplace_back();
     row.Scope = 2;        // globally on the network
     row.DisplayType = 2;  // a server
     row.Usage = 2;        // a container
     row.RemoteName = u"\\\\" + name;
-    form.network.NetResources->push_back(row);
     ++form.discovery.rows;
     form.List1.AddItem(name);
 }
@@ -178,30 +174,26 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
 void StartDiscovery(Form1& form) {
     StopDiscovery(form);
     if (!DiscoveryAllowed()) return;
-    std::shared_ptr<std::atomic<bool>> stop(new std::atomic<bool>(false));
-    form.discovery.stop = stop;
     const std::uint32_t generation = form.discovery.generation;
     const ui::NativeHandle window = form.window.Handle();
     Form1* target = &form;
-    Found found = [window, target, generation](const std::u16string& name) {
-        ui::PostToWindow(window, [target, generation, name] {
-            AddDiscoveredComputer(*target, generation, name);
-        });
-    };
     const DiscoveryTimes times = form.discovery.times;
-    platform::StartWorker([times, stop, found] {
-        const Stop stopped = [stop] { return stop->load(); };
-        RunDiscovery(times, stopped, found);
+    platform::StartWorker([times, window, target, generation] {
+        RunDiscovery(
+            times, [generation] { return Current.load() != generation; },
+            [&](const std::u16string& name) {
+                ui::PostToWindow(window, [target, generation, name] {
+                    AddDiscoveredComputer(*target, generation, name);
+                });
+            });
     });
 }
 
 void StopDiscovery(Form1& form) {
     DiscoveryRecords& d = form.discovery;
-    if (d.stop) d.stop->store(true);
-    d.stop.reset();
-    ++d.generation;
+    d.generation = ++Current;
     NetResourceTable& table = form.network.NetResources;
-    if (table && d.rows <= table->size()) table->resize(table->size() - d.rows);
+    if (table && d.rows <= table->size()) table->erase(table->end() - d.rows, table->end());
     if (d.madeTable && table && table->empty()) table.reset();
     d.rows = 0;
     d.madeTable = false;

@@ -2,10 +2,7 @@
 // lists any.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 struct Form1;
@@ -17,18 +14,37 @@ struct DiscoveryTimes {
     int maxRequests = 32;  // metadata requests at once
 };
 
+// What a discovery asks and tells, from any thread.
+struct DiscoveryCalls {
+    bool (*stopped)(void* context);
+    void (*found)(void* context, const std::u16string& name);
+    void* context;
+};
+
 // Probes every interface, reads the matches for the listening window and asks
-// each new computer for its name; found(name) is called, from any thread, for
-// each name. Returns when listening is over and every request has ended; stops
-// early once stop() says so.
-void RunDiscovery(const DiscoveryTimes& times, const std::function<bool()>& stop,
-                  const std::function<void(const std::u16string&)>& found);
+// each new computer for its name; found is called for each name. Returns when
+// listening is over and every request has ended; once stopped says so, it
+// listens no more, starts no request and waits only for those running.
+void RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls);
+
+// The same with stop() and found(name) callables.
+template <class Stop, class Found>
+void RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& found) {
+    struct Both {
+        const Stop& stop;
+        const Found& found;
+    } both{stop, found};
+    RunDiscovery(times, DiscoveryCalls{[](void* c) { return static_cast<Both*>(c)->stop(); },
+                                       [](void* c, const std::u16string& name) {
+                                           static_cast<Both*>(c)->found(name);
+                                       },
+                                       &both});
+}
 
 struct DiscoveryRecords {
-    std::uint32_t generation = 0;             // of the discovery whose names count
-    std::shared_ptr<std::atomic<bool>> stop;  // the running discovery's
-    std::size_t rows = 0;                     // NetResources rows it added, at the end
-    bool madeTable = false;                   // NetResources was never filled before it
+    std::uint32_t generation = 0;  // of the discovery whose names count
+    std::size_t rows = 0;          // NetResources rows it added, at the end
+    bool madeTable = false;        // NetResources was never filled before it
     DiscoveryTimes times;
 };
 
@@ -36,7 +52,8 @@ struct DiscoveryRecords {
 bool DiscoveryAllowed();
 
 // Starts a discovery off the window's thread, ending one still running; its
-// names join NetResources and List1 as they come.
+// names join NetResources and List1 as they come. One discovery runs at a time
+// in the program, as it has one window.
 void StartDiscovery(Form1& form);
 // Ends a running discovery; names it still finds are dropped, and the rows it
 // added leave NetResources (List1 keeps them until it is filled again).

@@ -1,5 +1,6 @@
 #include "network/WsDiscovery.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/Xml.h"
@@ -9,20 +10,33 @@ namespace {
 using View = std::u16string_view;
 using platform::XmlEvent;
 
-constexpr View SoapNs = u"http://www.w3.org/2003/05/soap-envelope";
-constexpr View AddressingNs = u"http://schemas.xmlsoap.org/ws/2004/08/addressing";
-constexpr View DiscoveryNs = u"http://schemas.xmlsoap.org/ws/2005/04/discovery";
-constexpr View DevprofNs = u"http://schemas.xmlsoap.org/ws/2006/02/devprof";
-constexpr View MexNs = u"http://schemas.xmlsoap.org/ws/2004/09/mex";
-constexpr View PubNs = u"http://schemas.microsoft.com/windows/pub/2005/07";
-constexpr View MatchesAction = u"http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches";
-constexpr View RelationshipDialect = u"http://schemas.xmlsoap.org/ws/2006/02/devprof/Relationship";
-constexpr View HostRelationship = u"http://schemas.xmlsoap.org/ws/2006/02/devprof/host";
+// The names are ASCII; the reader's UTF-16 is compared with them as it is.
+constexpr char SoapNs[] = "http://www.w3.org/2003/05/soap-envelope";
+constexpr char AddressingNs[] = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
+constexpr char DiscoveryNs[] = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
+constexpr char DevprofNs[] = "http://schemas.xmlsoap.org/ws/2006/02/devprof";
+constexpr char MexNs[] = "http://schemas.xmlsoap.org/ws/2004/09/mex";
+constexpr char PubNs[] = "http://schemas.microsoft.com/windows/pub/2005/07";
 
 constexpr platform::XmlLimits Limits{24, 4096};
 constexpr std::size_t MaxEndpoint = 512;
 constexpr std::size_t MaxName = 255;
 
+// Whether text is exactly the ASCII string ascii.
+bool Is(View text, const char* ascii) {
+    for (char16_t c : text) {
+        if (*ascii == 0 || c != static_cast<unsigned char>(*ascii)) return false;
+        ++ascii;
+    }
+    return *ascii == 0;
+}
+
+// Whether text is the URI ns/name.
+bool Is(View text, const char* ns, const char* name) {
+    const std::size_t n = std::strlen(ns);
+    return text.size() > n && Is(text.substr(0, n), ns) && text[n] == u'/' &&
+           Is(text.substr(n + 1), name);
+}
 // Appends text in UTF-8 with <, >, & and " as entities.
 void AppendEscaped(std::string& out, const std::u16string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -31,30 +45,35 @@ void AppendEscaped(std::string& out, const std::u16string& text) {
             text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         }
-        if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '"') {
-            out += "&quot;";
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+        const char* entity = c == '<'   ? "&lt;"
+                             : c == '>' ? "&gt;"
+                             : c == '&' ? "&amp;"
+                             : c == '"' ? "&quot;"
+                                        : nullptr;
+        if (entity != nullptr) {
+            out += entity;
+            continue;
         }
+        // A lead byte, then six bits in each of the continuation bytes.
+        const int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        char bytes[4];
+        bytes[0] = static_cast<char>(more == 0 ? c : (0xFFu << (7 - more)) | (c >> (6 * more)));
+        for (int k = 1; k <= more; ++k)
+            bytes[k] = static_cast<char>(0x80 | ((c >> (6 * (more - k))) & 0x3F));
+        out.append(bytes, more + 1);
     }
+}
+
+void Append(std::string& out, std::initializer_list<const char*> parts) {
+    for (const char* part : parts) out += part;
+}
+
+// A message up to the closing quote of the addressing namespace's declaration.
+std::string EnvelopeStart() {
+    std::string out;
+    Append(out, {"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"", SoapNs,
+                 "\" xmlns:wsa=\"", AddressingNs, "\""});
+    return out;
 }
 
 bool IsSpace(char16_t c) {
@@ -85,35 +104,66 @@ enum Element : std::uint8_t {
 };
 
 struct Name {
-    View ns, local;
+    const char *ns, *local;
 };
 
 constexpr Name Names[Other] = {
-    {SoapNs, u"Envelope"},
-    {SoapNs, u"Header"},
-    {SoapNs, u"Body"},
-    {AddressingNs, u"Action"},
-    {AddressingNs, u"RelatesTo"},
-    {DiscoveryNs, u"ProbeMatches"},
-    {DiscoveryNs, u"ProbeMatch"},
-    {AddressingNs, u"EndpointReference"},
-    {AddressingNs, u"Address"},
-    {DiscoveryNs, u"Types"},
-    {DiscoveryNs, u"XAddrs"},
-    {MexNs, u"Metadata"},
-    {MexNs, u"MetadataSection"},
-    {DevprofNs, u"Relationship"},
-    {DevprofNs, u"Host"},
-    {PubNs, u"Computer"},
+    {SoapNs, "Envelope"},
+    {SoapNs, "Header"},
+    {SoapNs, "Body"},
+    {AddressingNs, "Action"},
+    {AddressingNs, "RelatesTo"},
+    {DiscoveryNs, "ProbeMatches"},
+    {DiscoveryNs, "ProbeMatch"},
+    {AddressingNs, "EndpointReference"},
+    {AddressingNs, "Address"},
+    {DiscoveryNs, "Types"},
+    {DiscoveryNs, "XAddrs"},
+    {MexNs, "Metadata"},
+    {MexNs, "MetadataSection"},
+    {DevprofNs, "Relationship"},
+    {DevprofNs, "Host"},
+    {PubNs, "Computer"},
 };
 
 Element ElementOf(const XmlEvent& e) {
     for (std::uint8_t i = 0; i < Other; ++i) {
-        if (e.namespaceUri == Names[i].ns && e.localName == Names[i].local)
+        if (Is(e.namespaceUri, Names[i].ns) && Is(e.localName, Names[i].local))
             return static_cast<Element>(i);
     }
     return Other;
 }
+
+// Where an element is: the elements from the root down to it, four bits each
+// below a leading 1. 0 is anywhere else: inside an Other element or deeper
+// than seven levels, where no reader looks.
+using Place = std::uint32_t;
+constexpr Place Root = 1;
+
+constexpr Place Inside(Place parent, Element e) {
+    return parent == 0 || (parent >> 28) != 0 || e == Other ? 0 : (parent << 4) | e;
+}
+
+constexpr Place PlaceOf(std::initializer_list<Element> path) {
+    Place place = Root;
+    for (Element e : path) place = Inside(place, e);
+    return place;
+}
+
+constexpr Place ActionPlace = PlaceOf({InEnvelope, InHeader, InAction});
+constexpr Place RelatesToPlace = PlaceOf({InEnvelope, InHeader, InRelatesTo});
+constexpr Place MatchPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch});
+constexpr Place MatchAddressPlace = PlaceOf(
+    {InEnvelope, InBody, InProbeMatches, InProbeMatch, InEndpointReference, InAddress});
+constexpr Place MatchTypesPlace =
+    PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InTypes});
+constexpr Place MatchXAddrsPlace =
+    PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs});
+constexpr Place SectionPlace = PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection});
+constexpr Place RelationshipPlace =
+    PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship});
+constexpr Place HostComputerPlace = PlaceOf(
+    {InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship, InHost, InComputer});
 
 // Follows the events of a document: the open elements, the namespace
 // declarations in scope and the text of the element being closed.
@@ -123,14 +173,15 @@ public:
     bool Enter(const XmlEvent& e) {
         switch (e.kind) {
         case XmlEvent::Start:
-            open_.push_back({ElementOf(e), declarations_.size()});
+            open_.push_back({Inside(Here(), ElementOf(e)), scope_.size()});
             text_.clear();
             return true;
         case XmlEvent::Attribute:
-            if (e.prefix == u"xmlns" || (e.prefix.empty() && e.localName == u"xmlns")) {
-                declarations_.emplace_back();
-                if (!e.prefix.empty()) declarations_.back().prefix = e.localName;
-                declarations_.back().ns = e.value;
+            if (Is(e.prefix, "xmlns") || (e.prefix.empty() && Is(e.localName, "xmlns"))) {
+                if (!e.prefix.empty()) scope_ += e.localName;
+                scope_ += u'\0';
+                scope_ += e.value;
+                scope_ += u'\0';
             }
             return true;
         case XmlEvent::Text:
@@ -145,53 +196,47 @@ public:
     // Closes the innermost element after the reader has seen its End.
     void Leave() {
         text_.clear();
-        while (declarations_.size() > open_.back().declarations) declarations_.pop_back();
+        scope_.erase(open_.back().scope);
         open_.pop_back();
     }
 
-    // Whether the open elements, outermost first, are exactly path.
-    bool At(std::initializer_list<Element> path) const {
-        if (open_.size() != path.size()) return false;
-        std::size_t i = 0;
-        for (Element e : path) {
-            if (open_[i++].element != e) return false;
-        }
-        return true;
-    }
+    // The innermost open element's place.
+    Place Here() const { return open_.empty() ? Root : open_.back().place; }
 
     const std::u16string& Text() const { return text_; }
 
     // The namespace of a QName's prefix in the innermost element's scope.
     bool Resolve(View prefix, View& ns) const {
-        for (auto d = declarations_.rbegin(); d != declarations_.rend(); ++d) {
-            if (d->prefix == prefix) {
-                ns = d->ns;
-                return !ns.empty() || prefix.empty();
+        // Without a declaration only the empty prefix resolves, to no namespace.
+        bool resolved = prefix.empty();
+        ns = View();
+        const View scope = scope_;
+        for (std::size_t at = 0; at < scope.size();) {
+            const std::size_t end = scope.find(u'\0', at), nsEnd = scope.find(u'\0', end + 1);
+            if (scope.substr(at, end - at) == prefix) {
+                ns = scope.substr(end + 1, nsEnd - end - 1);
+                resolved = !ns.empty() || prefix.empty();
             }
+            at = nsEnd + 1;
         }
-        if (prefix.empty()) {
-            ns = View();
-            return true;
-        }
-        return false;
+        return resolved;
     }
 
 private:
     struct Open {
-        Element element;
-        std::size_t declarations;  // how many were in scope before it
-    };
-    struct Declaration {
-        std::u16string prefix, ns;
+        Place place;
+        std::size_t scope;  // the length of scope_ before it
     };
     std::vector<Open> open_;
-    std::vector<Declaration> declarations_;
+    // The namespace declarations in scope, outermost first, each as its prefix
+    // (empty for the default namespace), U+0000, its URI, U+0000.
+    std::u16string scope_;
     std::u16string text_;
 };
 
 // An attribute without prefix or namespace named localName.
-bool IsPlain(const XmlEvent& a, View localName) {
-    return a.namespaceUri.empty() && a.prefix.empty() && a.localName == localName;
+bool IsPlain(const XmlEvent& a, const char* localName) {
+    return a.namespaceUri.empty() && a.prefix.empty() && Is(a.localName, localName);
 }
 
 bool TypesHoldComputer(const Walk& walk, View types) {
@@ -201,64 +246,46 @@ bool TypesHoldComputer(const Walk& walk, View types) {
         const View prefix = colon == View::npos ? View() : qname.substr(0, colon);
         const View local = colon == View::npos ? qname : qname.substr(colon + 1);
         View ns;
-        if (local == u"Computer" && walk.Resolve(prefix, ns) && ns == PubNs) return true;
+        if (Is(local, "Computer") && walk.Resolve(prefix, ns) && Is(ns, PubNs)) return true;
     }
     return false;
 }
 
-// Reads "a.b.c.d" exactly; false for anything else.
-bool ParseIPv4(View s, std::uint32_t& address) {
-    std::uint32_t result = 0;
-    std::size_t i = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (i >= s.size() || s[i] != u'.') return false;
-            ++i;
-        }
-        std::uint32_t value = 0;
-        std::size_t digits = 0;
-        while (i < s.size() && s[i] >= u'0' && s[i] <= u'9' && digits < 3) {
-            value = value * 10 + (s[i++] - u'0');
-            ++digits;
-        }
-        if (digits == 0 || value > 255) return false;
-        result = (result << 8) | value;
+// Reads at most most decimal digits of s from at on; false when there is none.
+bool ReadNumber(View s, std::size_t& at, std::size_t most, std::uint32_t& value) {
+    value = 0;
+    std::size_t digits = 0;
+    while (at < s.size() && s[at] >= u'0' && s[at] <= u'9' && digits < most) {
+        value = value * 10 + (s[at++] - u'0');
+        ++digits;
     }
-    if (i != s.size()) return false;
-    address = result;
-    return true;
+    return digits > 0;
 }
 
 // An XAddrs entry of the form http://a.b.c.d[:port][/path] naming sender.
 bool ParseXAddr(View uri, std::uint32_t sender, ProbeMatch& match) {
-    const View scheme = u"http://";
-    if (uri.substr(0, scheme.size()) != scheme) return false;
-    const std::size_t hostStart = scheme.size();
-    std::size_t hostEnd = hostStart;
-    while (hostEnd < uri.size() && uri[hostEnd] != u':' && uri[hostEnd] != u'/') ++hostEnd;
-    std::uint32_t address = 0;
-    if (!ParseIPv4(uri.substr(hostStart, hostEnd - hostStart), address) || address != sender)
-        return false;
+    if (!Is(uri.substr(0, 7), "http://")) return false;
+    std::size_t at = 7;
+    std::uint32_t address = 0, part = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && (at >= uri.size() || uri[at++] != u'.')) return false;
+        if (!ReadNumber(uri, at, 3, part) || part > 255) return false;
+        address = (address << 8) | part;
+    }
+    if (address != sender) return false;
     std::uint32_t port = 80;
-    std::size_t at = hostEnd;
     if (at < uri.size() && uri[at] == u':') {
         ++at;
-        port = 0;
-        std::size_t digits = 0;
-        while (at < uri.size() && uri[at] >= u'0' && uri[at] <= u'9' && digits < 5) {
-            port = port * 10 + (uri[at++] - u'0');
-            ++digits;
-        }
-        if (digits == 0 || port == 0 || port > 65535) return false;
+        if (!ReadNumber(uri, at, 5, port) || port == 0 || port > 65535) return false;
     }
     if (at < uri.size() && uri[at] != u'/') return false;
-    const View path = at < uri.size() ? uri.substr(at) : View(u"/");
+    const View path = at < uri.size() ? uri.substr(at) : View(u"/", 1);
     for (char16_t c : path) {
         if (c <= u' ' || c == 0x7F) return false;
     }
     match.address = address;
     match.port = static_cast<std::uint16_t>(port);
-    match.path = std::u16string(path);
+    match.path.assign(path.data(), path.size());
     return true;
 }
 
@@ -270,31 +297,26 @@ bool Read(const std::uint8_t* data, std::size_t size, Sink& sink) {
 }  // namespace
 
 std::u16string MessageIdFrom(const std::uint8_t (&random)[16]) {
-    static const char16_t hex[] = u"0123456789abcdef";
-    std::uint8_t b[16];
-    for (int i = 0; i < 16; ++i) b[i] = random[i];
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
+    static const char hex[] = "0123456789abcdef";
     std::u16string id = u"urn:uuid:";
     for (int i = 0; i < 16; ++i) {
+        std::uint8_t b = random[i];
+        if (i == 6) b = static_cast<std::uint8_t>((b & 0x0F) | 0x40);  // version 4
+        if (i == 8) b = static_cast<std::uint8_t>((b & 0x3F) | 0x80);  // the variant of RFC 4122
         if (i == 4 || i == 6 || i == 8 || i == 10) id += u'-';
-        id += hex[b[i] >> 4];
-        id += hex[b[i] & 0x0F];
+        id += static_cast<char16_t>(hex[b >> 4]);
+        id += static_cast<char16_t>(hex[b & 0x0F]);
     }
     return id;
 }
 
 std::string ProbeMessage(const std::u16string& messageId) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
-        " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
-        " xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
-        " xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">"
-        "<soap:Header>"
-        "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
-        "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
-        "<wsa:MessageID>";
+    std::string out = EnvelopeStart();
+    Append(out, {" xmlns:wsd=\"", DiscoveryNs, "\" xmlns:wsdp=\"", DevprofNs,
+                 "\"><soap:Header>"
+                 "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+                 "<wsa:Action>",
+                 DiscoveryNs, "/Probe</wsa:Action><wsa:MessageID>"});
     AppendEscaped(out, messageId);
     out += "</wsa:MessageID>"
            "</soap:Header>"
@@ -304,24 +326,18 @@ std::string ProbeMessage(const std::u16string& messageId) {
 }
 
 std::string MetadataRequest(const std::u16string& endpoint, const std::u16string& messageId) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
-        " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">"
-        "<soap:Header>"
-        "<wsa:To>";
+    std::string out = EnvelopeStart();
+    out += "><soap:Header><wsa:To>";
     AppendEscaped(out, endpoint);
     out += "</wsa:To>"
            "<wsa:Action>http://schemas.xmlsoap.org/ws/2004/09/transfer/Get</wsa:Action>"
            "<wsa:MessageID>";
     AppendEscaped(out, messageId);
-    out += "</wsa:MessageID>"
-           "<wsa:ReplyTo><wsa:Address>"
-           "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
-           "</wsa:Address></wsa:ReplyTo>"
-           "</soap:Header>"
-           "<soap:Body/>"
-           "</soap:Envelope>";
+    Append(out, {"</wsa:MessageID><wsa:ReplyTo><wsa:Address>", AddressingNs,
+                 "/role/anonymous</wsa:Address></wsa:ReplyTo>"
+                 "</soap:Header>"
+                 "<soap:Body/>"
+                 "</soap:Envelope>"});
     return out;
 }
 
@@ -332,97 +348,93 @@ std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t s
 
     int actions = 0, relations = 0;
     bool actionRight = false, relationRight = false;
-    struct Candidate {
-        std::u16string endpoint, xaddrs;
-        bool computer = false;
-    };
-    std::vector<Candidate> candidates;
-    Candidate current;
+    // The match being read: a computer's, and an XAddrs entry that names sender.
+    ProbeMatch current;
+    bool computer = false, addressed = false;
     Walk walk;
     auto sink = [&](const XmlEvent& e) {
         if (!walk.Enter(e)) return;
         if (e.kind == XmlEvent::Start) {
-            if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch})) current = Candidate{};
+            if (walk.Here() == MatchPlace) {
+                current.endpoint.clear();  // the rest is written with addressed
+                computer = addressed = false;
+            }
         } else if (e.kind == XmlEvent::End) {
             const View text = walk.Text();
-            if (walk.At({InEnvelope, InHeader, InAction})) {
+            switch (walk.Here()) {
+            case ActionPlace:
                 ++actions;
-                actionRight = Trimmed(text) == MatchesAction;
-            } else if (walk.At({InEnvelope, InHeader, InRelatesTo})) {
+                actionRight = Is(Trimmed(text), DiscoveryNs, "ProbeMatches");
+                break;
+            case RelatesToPlace:
                 ++relations;
                 relationRight = Trimmed(text) == messageId;
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch,
-                                InEndpointReference, InAddress})) {
-                current.endpoint = std::u16string(Trimmed(text));
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch, InTypes})) {
-                current.computer = TypesHoldComputer(walk, text);
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs})) {
-                current.xaddrs = text;
-            } else if (walk.At({InEnvelope, InBody, InProbeMatches, InProbeMatch})) {
-                candidates.push_back(std::move(current));
+                break;
+            case MatchAddressPlace: {
+                const View endpoint = Trimmed(text);
+                current.endpoint.assign(endpoint.data(), endpoint.size());
+                break;
+            }
+            case MatchTypesPlace:
+                computer = TypesHoldComputer(walk, text);
+                break;
+            case MatchXAddrsPlace: {
+                addressed = false;
+                std::size_t at = 0;
+                for (View uri; !addressed && NextToken(text, at, uri);)
+                    addressed = ParseXAddr(uri, sender, current);
+                break;
+            }
+            case MatchPlace:
+                if (computer && addressed && !current.endpoint.empty() &&
+                    current.endpoint.size() <= MaxEndpoint) {
+                    matches.push_back(current);
+                }
+                break;
             }
             walk.Leave();
         }
     };
-    if (!Read(data, size, sink)) return matches;
-    if (actions != 1 || relations != 1 || !actionRight || !relationRight) return matches;
-
-    for (const Candidate& c : candidates) {
-        if (!c.computer || c.endpoint.empty() || c.endpoint.size() > MaxEndpoint) continue;
-        ProbeMatch match;
-        match.endpoint = c.endpoint;
-        std::size_t at = 0;
-        for (View uri; NextToken(c.xaddrs, at, uri);) {
-            if (ParseXAddr(uri, sender, match)) {
-                matches.push_back(match);
-                break;
-            }
-        }
+    if (!Read(data, size, sink) || actions != 1 || relations != 1 || !actionRight ||
+        !relationRight) {
+        matches.clear();
     }
     return matches;
 }
 
 std::u16string ReadMetadataName(const std::uint8_t* data, std::size_t size) {
-    if (size > MaxMetadataBytes) return u"";
+    if (size > MaxMetadataBytes) return {};
 
     bool inDialect = false, inHost = false, found = false;
-    std::u16string raw;
+    std::u16string name;  // the first host's, up to a slash, without control characters
     Walk walk;
     auto sink = [&](const XmlEvent& e) {
         if (!walk.Enter(e)) return;
+        const Place here = walk.Here();
         if (e.kind == XmlEvent::Start) {
-            if (walk.At({InEnvelope, InBody, InMetadata, InMetadataSection}))
+            if (here == SectionPlace)
                 inDialect = false;
-            else if (walk.At({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship}))
+            else if (here == RelationshipPlace)
                 inHost = false;
         } else if (e.kind == XmlEvent::Attribute) {
-            if (IsPlain(e, u"Dialect") &&
-                walk.At({InEnvelope, InBody, InMetadata, InMetadataSection})) {
-                inDialect = Trimmed(e.value) == RelationshipDialect;
-            } else if (IsPlain(e, u"Type") &&
-                       walk.At(
-                           {InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship})) {
-                inHost = inDialect && Trimmed(e.value) == HostRelationship;
+            if (here == SectionPlace && IsPlain(e, "Dialect")) {
+                inDialect = Is(Trimmed(e.value), DevprofNs, "Relationship");
+            } else if (here == RelationshipPlace && IsPlain(e, "Type")) {
+                inHost = inDialect && Is(Trimmed(e.value), DevprofNs, "host");
             }
         } else if (e.kind == XmlEvent::End) {
-            if (!found && inHost &&
-                walk.At({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship, InHost,
-                         InComputer})) {
-                raw = walk.Text();
+            if (!found && inHost && here == HostComputerPlace) {
                 found = true;
+                for (char16_t c : walk.Text()) {
+                    if (c == u'/' || c == u'\\') break;
+                    if (c >= 0x20 && (c < 0x7F || c >= 0xA0)) name += c;
+                }
             }
             walk.Leave();
         }
     };
-    if (!Read(data, size, sink) || !found) return u"";
-
-    std::u16string name;
-    for (char16_t c : raw) {
-        if (c == u'/' || c == u'\\') break;
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
-        name += c;
-    }
-    name = std::u16string(Trimmed(name));
-    if (name.size() > MaxName) return u"";
-    return name;
+    if (!Read(data, size, sink) || !found) return {};
+    const View trimmed = Trimmed(name);
+    if (trimmed.size() > MaxName) return {};
+    return std::u16string(trimmed);
 }

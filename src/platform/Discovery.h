@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -40,7 +42,15 @@ void RandomBytes(std::uint8_t* bytes, std::size_t count);
 std::uint32_t Milliseconds();  // a monotonic clock
 void SleepMs(std::uint32_t ms);
 
-// Runs work on a new thread of its own; false when none could be started.
-bool StartWorker(std::function<void()> work);
+// Runs main(context) on a new thread of its own; false when none could be started.
+bool StartWorker(void (*main)(void* context), void* context);
+// Runs a copy of work on a new thread of its own; false when none could be started.
+template <class Work>
+bool StartWorker(Work work) {
+    Work* owned = new Work(std::move(work));
+    const bool started = StartWorker(&RunOwned<Work>, owned);
+    if (!started) delete owned;
+    return started;
+}
 
 }  // namespace platform

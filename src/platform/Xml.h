@@ -11,8 +11,8 @@ namespace platform {
 // Start carries an element's names, then one Attribute event per attribute
 // (namespace declarations among them as written: prefix "xmlns", or local name
 // "xmlns"); Text carries text or CDATA (white space alone between elements is
-// left out); End closes the innermost element. An empty element gives a Start
-// and an End. The views are valid only during the call.
+// left out); End closes the innermost element (its names may be left out). An
+// empty element gives a Start and an End. The views are valid only during the call.
 struct XmlEvent {
     enum Kind { Start, Attribute, Text, End };
     Kind kind = Start;

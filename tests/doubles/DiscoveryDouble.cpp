@@ -224,18 +224,18 @@ void SleepMs(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool StartWorker(std::function<void()> work) {
+bool StartWorker(void (*main)(void* context), void* context) {
     auto& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     ++s.settings.workers;
-    s.threads.emplace_back([work = std::move(work)] {
+    s.threads.emplace_back([main, context] {
         auto& state = TheState();
         {
             std::unique_lock<std::mutex> wait(state.lock);
             state.released.wait(
                 wait, [&] { return !state.settings.holdWorkers || state.releasedWorkers; });
         }
-        work();
+        main(context);
     });
     return true;
 }

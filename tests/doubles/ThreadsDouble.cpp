@@ -69,7 +69,7 @@ std::function<void()>& WhileWaiting() {
 
 namespace platform {
 
-ThreadHandle StartThread(std::function<void()> work) {
+ThreadHandle StartThread(void (*main)(void* context), void* context) {
     std::lock_guard<std::mutex> lock(doubles::Guard());
     auto& settings = doubles::Settings();
     if (settings.startsBeforeFailing == 0) return 0;
@@ -80,8 +80,8 @@ ThreadHandle StartThread(std::function<void()> work) {
     doubles::Worker* self = worker.get();
     ++settings.started;
     settings.mostRunning = std::max(settings.mostRunning, ++settings.running);
-    worker->thread = std::thread([self, work = std::move(work)] {
-        work();
+    worker->thread = std::thread([self, main, context] {
+        main(context);
         std::lock_guard<std::mutex> ended(doubles::Guard());
         self->ended = true;
         --doubles::Settings().running;

@@ -7,6 +7,7 @@
 #include "Fixture.h"
 #include "WsdMessages.h"
 #include "network/Discovery.h"
+#include "platform/Discovery.h"
 
 namespace {
 
@@ -191,6 +192,18 @@ TEST_F(RunDiscoveryTest, StopsAtOnceWhenAsked) {
     Simulate(Office);
     EXPECT_TRUE(Run([] { return true; }).empty());
     EXPECT_LT(Discovery().clock, 100u);
+}
+
+// The requests share what the caller gave; none may outlive the run.
+TEST_F(RunDiscoveryTest, AStopWhileAskingWaitsForTheRequestsAndReportsNothing) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Simulate(Office);
+    for (auto& h : Discovery().http) h.second.holdMs = 200;
+    RunDiscovery(times, [] { return platform::Milliseconds() >= 100; }, names.Sink());
+    EXPECT_EQ(Discovery().posting, 0);
+    doubles::JoinWorkers();
+    EXPECT_EQ(Discovery().posts.size(), 3u);
+    EXPECT_TRUE(names.Sorted().empty());
 }
 
 // Through the window: the computer list of a workgroup.

@@ -7,6 +7,8 @@
 #include <ntsecapi.h>
 #include <winhttp.h>
 
+#include <cstdlib>
+
 #include "platform/Discovery.h"
 #include "platform/win32/LateDll_win.h"
 
@@ -49,24 +51,61 @@ const Http* HttpFunctions() {
 // Only reached once OpenMulticastSocket has loaded ws2_32.
 const platform::win32::Winsock& Ws() { return *platform::win32::WinsockFunctions(); }
 
-std::wstring Dotted(std::uint32_t a) {
-    wchar_t text[16];
-    wsprintfW(text, L"%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
-    return text;
-}
-
-struct Internet {
-    HINTERNET h = nullptr;
-    ~Internet() {
-        if (h != nullptr) HttpFunctions()->closeHandle(h);
-    }
+// The session, the connection and the request of one POST.
+struct Exchange {
+    HINTERNET session = nullptr, connection = nullptr, request = nullptr;
 };
 
-DWORD WINAPI WorkerMain(void* parameter) {
-    auto* work = static_cast<std::function<void()>*>(parameter);
-    (*work)();
-    delete work;
-    return 0;
+// Opens, sends and receives the POST up to its headers; true for a 200.
+bool Post(const Http& http, Exchange& x, std::uint32_t address, std::uint16_t port,
+          const std::u16string& path, const std::string& body, DWORD timeoutMs) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is the system's own");
+    wchar_t host[16];
+    wsprintfW(host, L"%u.%u.%u.%u", address >> 24, (address >> 16) & 255, (address >> 8) & 255,
+              address & 255);
+    const int timeout = static_cast<int>(timeoutMs);
+    x.session = http.open(L"Pellwyn", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                          WINHTTP_NO_PROXY_BYPASS, 0);
+    if (x.session == nullptr || !http.setTimeouts(x.session, timeout, timeout, timeout, timeout))
+        return false;
+    x.connection = http.connect(x.session, host, port, 0);
+    if (x.connection == nullptr) return false;
+    const wchar_t* object = reinterpret_cast<const wchar_t*>(path.c_str());
+    x.request = http.openRequest(x.connection, L"POST", object, nullptr, WINHTTP_NO_REFERER,
+                                 WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
+    if (x.request == nullptr) return false;
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+    http.setOption(x.request, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+    http.setOption(x.request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    const DWORD length = static_cast<DWORD>(body.size());
+    DWORD status = 0, statusSize = sizeof status;
+    return http.setOption(x.request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeoutMs,
+                          sizeof timeoutMs) &&
+           http.sendRequest(x.request, L"Content-Type: application/soap+xml; charset=utf-8",
+                            static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
+                            0) &&
+           http.receiveResponse(x.request, nullptr) &&
+           http.queryHeaders(x.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
+                             WINHTTP_NO_HEADER_INDEX) &&
+           status == 200;
+}
+
+// Reads the body into response; false when it fails, grows past maxBytes or
+// trickles for longer than a few steps' time from start.
+bool ReadBody(const Http& http, HINTERNET request, std::size_t maxBytes, DWORD timeoutMs,
+              DWORD start, std::vector<std::uint8_t>& response) {
+    constexpr DWORD Chunk = 8192;
+    for (;;) {
+        const std::size_t had = response.size();
+        response.resize(had + Chunk);
+        DWORD read = 0;
+        if (!http.readData(request, response.data() + had, Chunk, &read)) return false;
+        response.resize(had + read);
+        if (read == 0) return true;
+        if (response.size() > maxBytes || GetTickCount() - start > 2 * timeoutMs) return false;
+    }
 }
 
 }  // namespace
@@ -77,18 +116,17 @@ std::vector<std::uint32_t> UpInterfaceAddresses() {
     std::vector<std::uint32_t> addresses;
     const IpHelper* helper = IpHelperFunctions();
     if (helper == nullptr) return addresses;
-    std::vector<unsigned char> buffer(16 * 1024);
-    ULONG size = static_cast<ULONG>(buffer.size());
+    ULONG size = 16 * 1024;
     const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    IP_ADAPTER_ADDRESSES* list = nullptr;
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-        buffer.resize(size);
-        result = helper->getAdaptersAddresses(
-            AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+        std::free(list);
+        list = static_cast<IP_ADAPTER_ADDRESSES*>(std::malloc(size));
+        result = list == nullptr ? ERROR_NOT_ENOUGH_MEMORY
+                                 : helper->getAdaptersAddresses(AF_INET, flags, nullptr, list, &size);
     }
-    if (result != NO_ERROR) return addresses;
-    for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
-         a = a->Next) {
+    for (auto* a = result == NO_ERROR ? list : nullptr; a != nullptr; a = a->Next) {
         if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
         for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
             const sockaddr* sa = u->Address.lpSockaddr;
@@ -98,6 +136,7 @@ std::vector<std::uint32_t> UpInterfaceAddresses() {
             if ((ip >> 24) != 127 && ip != 0) addresses.push_back(ip);
         }
     }
+    std::free(list);
     return addresses;
 }
 
@@ -113,16 +152,17 @@ UdpSocket OpenMulticastSocket(std::uint32_t interfaceAddress) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = NetLong(interfaceAddress);
-    in_addr via{};
-    via.s_addr = NetLong(interfaceAddress);
-    const DWORD ttl = 1, loop = 0;
-    if (ws->bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&via),
-                   sizeof via) != 0 ||
-        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl),
-                   sizeof ttl) != 0 ||
-        ws->setOption(s, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop),
-                   sizeof loop) != 0) {
+    // Out through this interface only, to this link only, and not back to us.
+    const DWORD options[][2] = {{IP_MULTICAST_IF, local.sin_addr.s_addr},
+                                {IP_MULTICAST_TTL, 1},
+                                {IP_MULTICAST_LOOP, 0}};
+    bool ready = ws->bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    for (const auto& option : options) {
+        const int name = static_cast<int>(option[0]);
+        const char* value = reinterpret_cast<const char*>(&option[1]);
+        ready = ready && ws->setOption(s, IPPROTO_IP, name, value, sizeof option[1]) == 0;
+    }
+    if (!ready) {
         ws->close(s);
         ws->cleanup();
         return NoSocket;
@@ -143,14 +183,15 @@ bool SendDatagram(UdpSocket socket, std::uint32_t address, std::uint16_t port,
 
 int WaitForDatagram(const std::vector<UdpSocket>& sockets, std::uint32_t timeoutMs) {
     fd_set ready;
-    FD_ZERO(&ready);
-    for (std::size_t i = 0; i < sockets.size() && i < FD_SETSIZE; ++i) {
-        FD_SET(static_cast<SOCKET>(sockets[i]), &ready);
+    ready.fd_count = 0;
+    for (UdpSocket s : sockets) {
+        if (ready.fd_count < FD_SETSIZE) ready.fd_array[ready.fd_count++] = static_cast<SOCKET>(s);
     }
     timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
     if (Ws().select(0, &ready, nullptr, nullptr, &wait) <= 0) return -1;
+    // What select leaves in the set is ready; the first of them is read.
     for (std::size_t i = 0; i < sockets.size(); ++i) {
-        if (win32::InSet(static_cast<SOCKET>(sockets[i]), ready)) return static_cast<int>(i);
+        if (static_cast<SOCKET>(sockets[i]) == ready.fd_array[0]) return static_cast<int>(i);
     }
     return -1;
 }
@@ -183,50 +224,14 @@ bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16strin
     const Http* http = HttpFunctions();
     if (http == nullptr) return false;
     const DWORD start = GetTickCount();
-    const int timeout = static_cast<int>(timeoutMs);
-    Internet session{http->open(L"Pellwyn", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                 WINHTTP_NO_PROXY_BYPASS, 0)};
-    if (session.h == nullptr ||
-        !http->setTimeouts(session.h, timeout, timeout, timeout, timeout)) {
-        return false;
+    Exchange x;
+    const bool done = Post(*http, x, address, port, path, body, timeoutMs) &&
+                      ReadBody(*http, x.request, maxBytes, timeoutMs, start, response);
+    for (HINTERNET h : {x.request, x.connection, x.session}) {
+        if (h != nullptr) http->closeHandle(h);
     }
-    Internet connection{http->connect(session.h, Dotted(address).c_str(), port, 0)};
-    if (connection.h == nullptr) return false;
-    const std::wstring object(path.begin(), path.end());
-    Internet request{http->openRequest(connection.h, L"POST", object.c_str(), nullptr,
-                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0)};
-    if (request.h == nullptr) return false;
-    DWORD wait = timeoutMs;
-    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
-    http->setOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
-    http->setOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
-    if (!http->setOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait))
-        return false;
-    const DWORD length = static_cast<DWORD>(body.size());
-    if (!http->sendRequest(request.h, L"Content-Type: application/soap+xml; charset=utf-8",
-                            static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
-                            0) ||
-        !http->receiveResponse(request.h, nullptr)) {
-        return false;
-    }
-    DWORD status = 0, statusSize = sizeof status;
-    if (!http->queryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
-                             WINHTTP_NO_HEADER_INDEX) ||
-        status != 200) {
-        return false;
-    }
-    char chunk[8192];
-    for (;;) {
-        DWORD read = 0;
-        if (!http->readData(request.h, chunk, sizeof chunk, &read)) return false;
-        if (read == 0) return true;
-        if (response.size() + read > maxBytes) return false;
-        response.insert(response.end(), chunk, chunk + read);
-        // A server that trickles its answer gets no longer than a few steps' time.
-        if (GetTickCount() - start > 2 * timeoutMs) return false;
-    }
+    if (!done) response.clear();
+    return done;
 }
 
 void RandomBytes(std::uint8_t* bytes, std::size_t count) {
@@ -247,17 +252,10 @@ void SleepMs(std::uint32_t ms) {
     Sleep(ms);
 }
 
-bool StartWorker(std::function<void()> work) {
-    auto* copy = new std::function<void()>(std::move(work));
-    // Up to 33 workers at once: a small stack each keeps the address space free.
-    HANDLE thread = CreateThread(nullptr, 256 * 1024, WorkerMain, copy,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == nullptr) {
-        delete copy;
-        return false;
-    }
-    CloseHandle(thread);
-    return true;
+bool StartWorker(void (*main)(void* context), void* context) {
+    const ThreadHandle thread = StartThread(main, context);
+    if (thread != 0) ReleaseThread(thread);
+    return thread != 0;
 }
 
 }  // namespace platform

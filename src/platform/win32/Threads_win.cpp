@@ -6,19 +6,27 @@ namespace platform {
 
 namespace {
 
+struct Start {
+    void (*main)(void* context);
+    void* context;
+};
+
 DWORD WINAPI Run(void* parameter) {
-    auto* work = static_cast<std::function<void()>*>(parameter);
-    (*work)();
-    delete work;
+    const Start start = *static_cast<Start*>(parameter);
+    delete static_cast<Start*>(parameter);
+    start.main(start.context);
     return 0;
 }
 
 }  // namespace
 
-ThreadHandle StartThread(std::function<void()> work) {
-    auto* owned = new std::function<void()>(std::move(work));
-    HANDLE thread = CreateThread(nullptr, 0, Run, owned, 0, nullptr);
-    if (thread == nullptr) delete owned;
+ThreadHandle StartThread(void (*main)(void* context), void* context) {
+    Start* start = new Start{main, context};
+    // Senders and discovery requests run many at once: a small stack each keeps
+    // the address space free.
+    HANDLE thread =
+        CreateThread(nullptr, 256 * 1024, Run, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) delete start;
     return reinterpret_cast<ThreadHandle>(thread);
 }
 

@@ -95,28 +95,22 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             const bool empty = r->IsEmptyElement() != FALSE;
             if (!Names(r, limits.maxText, e)) return false;
             sink(context, e);
-            XmlEvent a;
-            a.kind = XmlEvent::Attribute;
+            e.kind = XmlEvent::Attribute;
             for (hr = r->MoveToFirstAttribute(); hr == S_OK; hr = r->MoveToNextAttribute()) {
-                if (!Names(r, limits.maxText, a) ||
-                    !Get(r, &IXmlReader::GetValue, limits.maxText, a.value)) {
+                if (!Names(r, limits.maxText, e) ||
+                    !Get(r, &IXmlReader::GetValue, limits.maxText, e.value)) {
                     return false;
                 }
-                sink(context, a);
+                sink(context, e);
             }
             if (FAILED(hr)) return false;
             r->MoveToElement();
-            if (empty) {
-                // The names again: the views went with the move to the attributes.
-                e.kind = XmlEvent::End;
-                if (!Names(r, limits.maxText, e)) return false;
-                sink(context, e);
-            }
-            break;
+            if (!empty) break;
+            [[fallthrough]];
         }
         case XmlNodeType_EndElement:
+            e = XmlEvent();
             e.kind = XmlEvent::End;
-            if (!Names(r, limits.maxText, e)) return false;
             sink(context, e);
             break;
         case XmlNodeType_Text:
