@@ -3,8 +3,6 @@ import re
 import subprocess
 import zipfile
 
-import pytest
-
 from conftest import BUILD, EXE, ROOT
 
 SIZE_LIMIT = 65536
@@ -37,10 +35,6 @@ def test_the_network_routes_dlls_are_not_loaded_at_start_up():
     assert not imports() & LATE_DLLS, imports() & LATE_DLLS
 
 
-# Not reached yet: the exe is about 85 KiB with the terminal-services route,
-# the directory, WS-Discovery and the accessible list. Strict, so the marker
-# has to go once it fits.
-@pytest.mark.xfail(strict=True, reason='pellwyn.exe is still over 64 KiB')
 def test_the_exe_fits_in_64_kib():
     size = EXE.stat().st_size
     assert size <= SIZE_LIMIT, f'pellwyn.exe is {size} bytes, over {SIZE_LIMIT}'
