@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "ui/Event.h"
 
 namespace ui {
 
@@ -82,14 +84,14 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    std::function<void()> Load;       // once, before the first display
-    std::function<void()> Resize;
-    std::function<void(bool& cancel, CloseReason reason)> QueryUnload;
-    std::function<void()> Unload;
+    Event<void()> Load;       // once, before the first display
+    Event<void()> Resize;
+    Event<void(bool& cancel, CloseReason reason)> QueryUnload;
+    Event<void()> Unload;
     // Raised for the shell's notifications about the window's notification icon:
     // x is the mouse code as pixels in twips, y is 0. Real presses raise nothing.
-    std::function<void(int button, int shift, float x, float y)> MouseDown;
-    std::function<void()> TaskbarCreated;   // the shell re-created the notification area
+    Event<void(int button, int shift, float x, float y)> MouseDown;
+    Event<void()> TaskbarCreated;   // the shell re-created the notification area
 
     // Raises Load, then delivers events until the window has unloaded.
     void Run();
@@ -145,7 +147,7 @@ public:
     TextBox(const TextBox&) = delete;
     TextBox& operator=(const TextBox&) = delete;
 
-    std::function<void()> Change;
+    Event<void()> Change;
 
     std::u16string Text() const;
     void SetText(const std::u16string& text);
@@ -175,7 +177,7 @@ public:
     CheckList(const CheckList&) = delete;
     CheckList& operator=(const CheckList&) = delete;
 
-    std::function<void()> Click;      // the user clicked an item
+    Event<void()> Click;      // the user clicked an item
 
     void Clear();
     void AddItem(const std::u16string& text);   // at its sorted place, unticked
@@ -201,7 +203,7 @@ public:
     ButtonGroup(const ButtonGroup&) = delete;
     ButtonGroup& operator=(const ButtonGroup&) = delete;
 
-    std::function<void(int index)> Click;
+    Event<void(int index)> Click;
 
     void Add(int index, const ButtonDesign& design);
     float Top(int index) const;
@@ -259,7 +261,7 @@ public:
     MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
 
-    std::function<void()> Click;
+    Event<void()> Click;
 
     void SetEnabled(bool enabled);
 
@@ -282,8 +284,25 @@ bool OnAnyMonitor(float left, float top, float width, float height);
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);
 
 // Work handed back from other threads.
-// Runs task later on the window's thread, from its event loop. Safe to call from
-// any thread; false, and the task dropped, when the window is gone.
-bool PostToWindow(NativeHandle window, std::function<void()> task);
+// Runs task, any callable, later on the window's thread, from its event loop.
+// Safe to call from any thread; false, and the task dropped, when the window
+// is gone.
+template <typename Task>
+bool PostToWindow(NativeHandle window, Task task);
+
+// What PostToWindow hands the realisation: run(task, true) runs the task and
+// frees it, run(task, false) frees it only. PostTask frees a task it cannot post.
+using PostedRun = void (*)(void* task, bool execute);
+bool PostTask(NativeHandle window, PostedRun run, void* task);
+
+template <typename Task>
+bool PostToWindow(NativeHandle window, Task task) {
+    PostedRun run = [](void* posted, bool execute) {
+        Task* owned = static_cast<Task*>(posted);
+        if (execute) (*owned)();
+        delete owned;
+    };
+    return PostTask(window, run, new Task(std::move(task)));
+}
 
 }  // namespace ui

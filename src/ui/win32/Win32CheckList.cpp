@@ -76,7 +76,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
         if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < SendMessageW(hwnd, LB_GETCOUNT, 0, 0)) {
             Toggle(hwnd, LOWORD(hit));
-            if (list->self->Click) list->self->Click();
+            list->self->Click();
         }
         return result;
     }
@@ -87,7 +87,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             const int current = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
             if (!repeat && current >= 0) {
                 Toggle(hwnd, current);
-                if (list->self->Click) list->self->Click();
+                list->self->Click();
             }
             return 0;
         }
@@ -131,7 +131,7 @@ CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make
     l.sink.owner = &l;
     l.reader.Attach(*this, [](CheckList& list, int index) {
         Toggle(list.impl().hwnd, index);
-        if (list.Click) list.Click();
+        list.Click();
     });
     Subclass(l.hwnd, ReadableListProc);
 }

@@ -117,7 +117,7 @@ TextBox::TextBox(Window& parent, const TextBoxDesign& design) : impl_(std::make_
     DWORD style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     if (design.verticalScrollBar) style |= WS_VSCROLL;
     impl_->sink.command = [this](WORD code) {
-        if (code == EN_CHANGE && Change) Change();
+        if (code == EN_CHANGE) Change();
     };
     if (design.buttonTextColour) impl_->sink.textColour = COLOR_BTNTEXT;
     impl_->hwnd = CreateControl(parent, L"EDIT", u"", style, WS_EX_CLIENTEDGE, design.bounds,
@@ -170,7 +170,7 @@ ButtonGroup::~ButtonGroup() {
 void ButtonGroup::Add(int index, const ButtonDesign& design) {
     auto sink = std::make_unique<ControlSink>();
     sink->command = [this, index](WORD code) {
-        if (code == BN_CLICKED && Click) Click(index);
+        if (code == BN_CLICKED) Click(index);
     };
     const int id = design.cancel ? IDCANCEL : 100 + index;
     HWND hwnd = CreateControl(*impl_->parent, L"BUTTON", design.caption,

@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +31,8 @@ float ToTwips(int pixels);
 // Every child control keeps one of these in its GWLP_USERDATA, so that the
 // parent can hand it the notifications the child sends.
 struct ControlSink {
-    std::function<void(WORD code)> command;
-    std::function<void(const DRAWITEMSTRUCT&)> draw;
+    Event<void(WORD code)> command;
+    Event<void(const DRAWITEMSTRUCT&)> draw;
     int textColour = -1;              // a system colour for the text, or the default
     // A subclassed control: its own procedure, and the object behind it.
     WNDPROC original = nullptr;

@@ -27,16 +27,10 @@ Window::Impl* ImplOf(HWND hwnd) {
     return reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-void Raise(const std::function<void()>& event) {
-    if (event) event();
-}
-
 LRESULT OnCommand(WPARAM wParam, LPARAM lParam) {
     HWND control = reinterpret_cast<HWND>(lParam);
     if (control == nullptr) return 0;   // Enter without a default button, menu accelerators
-    if (ControlSink* sink = SinkOf(control); sink != nullptr && sink->command) {
-        sink->command(HIWORD(wParam));
-    }
+    if (ControlSink* sink = SinkOf(control); sink != nullptr) sink->command(HIWORD(wParam));
     return 0;
 }
 
@@ -63,18 +57,12 @@ void OnLeftButtonDown(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
     const bool notification = w.notificationIcon != 0 && wParam == w.notificationIcon &&
                               HIWORD(lParam) == 0 && code >= WM_MOUSEFIRST &&
                               code <= WM_MOUSELAST;
-    if (!notification || !w.self->MouseDown) return;
-    w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
+    if (notification) w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
 }
 
-// Work handed back from other threads: a posted message carries the task.
+// Work handed back from other threads: a posted message carries the task as
+// lParam and what runs it as wParam.
 constexpr UINT PostedTaskMessage = WM_APP + 0x715;
-
-void RunPostedTask(LPARAM lParam) {
-    auto* task = reinterpret_cast<std::function<void()>*>(lParam);
-    if (*task) (*task)();
-    delete task;
-}
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -86,17 +74,17 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     Window::Impl* w = ImplOf(hwnd);
     if (w == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (w->taskbarCreated != 0 && message == w->taskbarCreated) {
-        Raise(w->self->TaskbarCreated);
+        w->self->TaskbarCreated();
         return 0;
     }
     if (message == PostedTaskMessage) {
-        RunPostedTask(lParam);
+        reinterpret_cast<PostedRun>(wParam)(reinterpret_cast<void*>(lParam), true);
         return 0;
     }
     switch (message) {
     case WM_SIZE:
         ++w->sizeMessages;
-        Raise(w->self->Resize);
+        w->self->Resize();
         return 0;
     case WM_COMMAND:
         return OnCommand(wParam, lParam);
@@ -191,12 +179,12 @@ void Window::Impl::BeginUnload(CloseReason reason) {
     if (unloading || HoldClose(reason)) return;
     unloading = true;
     bool cancel = false;
-    if (self->QueryUnload) self->QueryUnload(cancel, reason);
+    self->QueryUnload(cancel, reason);
     if (cancel) {
         unloading = false;
         return;
     }
-    if (self->Unload) self->Unload();
+    self->Unload();
     DestroyWindow(hwnd);
 }
 
@@ -252,7 +240,7 @@ Window::~Window() {
 
 void Window::Run() {
     Impl& w = *impl_;
-    if (Load) Load();
+    Load();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) continue;
@@ -266,13 +254,13 @@ void Window::Run() {
 // their places while nothing of them is drawn yet.
 void Window::Show() {
     Impl& w = *impl_;
-    if (!w.displayed && !IsWindowVisible(w.hwnd) && Resize) Resize();
+    if (!w.displayed && !IsWindowVisible(w.hwnd)) Resize();
     const int before = w.sizeMessages;
     ShowWindow(w.hwnd, SW_SHOW);
     SetForegroundWindow(w.hwnd);
     if (!w.displayed) {
         w.displayed = true;
-        if (w.sizeMessages == before && Resize) Resize();
+        if (w.sizeMessages == before) Resize();
     }
 }
 
@@ -407,7 +395,7 @@ void Window::PopupMenu(Menu& menu) {
                        at.y, 0, hwnd, nullptr));
     PostMessageW(hwnd, WM_NULL, 0, 0);
     for (MenuItem::Impl* item : menu.impl().items) {
-        if (item->id == chosen && item->self->Click) {
+        if (item->id == chosen) {
             item->self->Click();
             break;
         }
@@ -451,13 +439,12 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
 }
 
 // Work handed back from other threads.
-bool PostToWindow(NativeHandle window, std::function<void()> task) {
-    auto* posted = new std::function<void()>(std::move(task));
-    if (PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage, 0,
-                     reinterpret_cast<LPARAM>(posted))) {
+bool PostTask(NativeHandle window, PostedRun run, void* task) {
+    if (PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage,
+                     reinterpret_cast<WPARAM>(run), reinterpret_cast<LPARAM>(task))) {
         return true;
     }
-    delete posted;
+    run(task, false);
     return false;
 }
 
