@@ -10,7 +10,7 @@
 
 namespace {
 
-const ui::Font ControlFont{u"MS Sans Serif", 9.75f, 204};
+constexpr ui::Font ControlFont{u"MS Sans Serif", 9.75f, 204};
 
 ui::ButtonDesign Button(float left, float top, const char16_t* caption, int tabIndex,
                         bool cancel = false) {

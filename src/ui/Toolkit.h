@@ -26,9 +26,12 @@ enum class WindowState { Normal = 0, Minimised = 1, Maximised = 2 };
 enum class Pointer { Default, Hourglass };
 enum class CloseReason { CloseBox, Code, SessionEnd };
 
+// Designs are read only while the controls are made, so their texts are the
+// program's string literals.
+
 // A font by face name; a control given no face uses the window's default font.
 struct Font {
-    std::u16string face;
+    const char16_t* face = nullptr;
     float points = 0;
     int charset = 0;
 };
@@ -39,7 +42,7 @@ struct Bounds {
 
 struct WindowDesign {
     float clientWidth = 0, clientHeight = 0;
-    std::u16string caption;
+    const char16_t* caption = u"";
 };
 
 // Tab order: controls that take the focus are visited by rising tabIndex.
@@ -54,7 +57,7 @@ struct TextBoxDesign {
 
 struct ButtonDesign {
     Bounds bounds;
-    std::u16string caption;
+    const char16_t* caption = u"";
     Font font;
     int tabIndex = 0;
     bool cancel = false;              // pressed by Esc
@@ -62,7 +65,7 @@ struct ButtonDesign {
 
 struct LabelDesign {
     Bounds bounds;
-    std::u16string caption;
+    const char16_t* caption = u"";
     Font font;
     int tabIndex = 0;
     bool visible = true;
@@ -241,7 +244,7 @@ private:
 class Menu {
 public:
     struct Impl;
-    Menu(Window& parent, const std::u16string& caption);
+    Menu(Window& parent, const char16_t* caption);
     ~Menu();
     Menu(const Menu&) = delete;
     Menu& operator=(const Menu&) = delete;
@@ -256,7 +259,7 @@ class MenuItem {
 public:
     struct Impl;
     // The caption "-" makes a separator line.
-    MenuItem(Menu& menu, const std::u16string& caption, bool enabled);
+    MenuItem(Menu& menu, const char16_t* caption, bool enabled);
     ~MenuItem();
     MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
@@ -272,7 +275,7 @@ private:
 };
 
 // The application and the screen.
-std::u16string AppTitle();
+const char16_t* AppTitle();
 std::u16string ExeBaseName();
 float ScreenWidth();
 float ScreenHeight();

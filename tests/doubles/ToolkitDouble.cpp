@@ -338,7 +338,7 @@ void Label::Hide() {
 
 void Label::Labels(TextBox& control) { impl_->labels = &control; }
 
-Menu::Menu(Window&, const std::u16string& caption) : impl_(std::make_unique<Impl>()) {
+Menu::Menu(Window&, const char16_t* caption) : impl_(std::make_unique<Impl>()) {
     impl_->caption = caption;
 }
 Menu::~Menu() = default;
@@ -347,7 +347,7 @@ void MenuItem::Impl::Choose() {
     if (enabled && self->Click) self->Click();
 }
 
-MenuItem::MenuItem(Menu& menu, const std::u16string& caption, bool enabled)
+MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
     : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
     impl_->caption = caption;
@@ -361,7 +361,7 @@ void MenuItem::SetEnabled(bool enabled) {
     impl_->enabled = enabled;
 }
 
-std::u16string AppTitle() { return u"Pellwyn"; }
+const char16_t* AppTitle() { return u"Pellwyn"; }
 std::u16string ExeBaseName() { return doubles::Screen().exeBaseName; }
 float ScreenWidth() { return doubles::Screen().width; }
 float ScreenHeight() { return doubles::Screen().height; }

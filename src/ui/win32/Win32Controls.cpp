@@ -6,7 +6,7 @@
 
 namespace ui::win32 {
 
-HWND CreateControl(Window& parent, const wchar_t* className, const std::u16string& text,
+HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* text,
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink) {
     Window::Impl& w = parent.impl();
@@ -226,20 +226,20 @@ void Label::Labels(TextBox& control) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-Menu::Menu(Window&, const std::u16string&) : impl_(std::make_unique<Impl>()) {
+Menu::Menu(Window&, const char16_t*) : impl_(std::make_unique<Impl>()) {
     impl_->menu = CreatePopupMenu();
 }
 
 Menu::~Menu() { DestroyMenu(impl_->menu); }
 
-MenuItem::MenuItem(Menu& menu, const std::u16string& caption, bool enabled)
+MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
     : impl_(std::make_unique<Impl>()) {
     Menu::Impl& m = menu.impl();
     impl_->self = this;
     impl_->menu = &m;
     impl_->id = static_cast<UINT>(1000 + m.items.size());
     m.items.push_back(impl_.get());
-    if (caption == u"-") {
+    if (caption[0] == u'-' && caption[1] == u'\0') {
         AppendMenuW(m.menu, MF_SEPARATOR, impl_->id, nullptr);
     } else {
         AppendMenuW(m.menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), impl_->id,

@@ -15,9 +15,8 @@
 
 namespace ui::win32 {
 
-inline const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
+inline const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+inline const wchar_t* Wide(const std::u16string& text) { return Wide(text.c_str()); }
 
 inline std::u16string FromWide(const wchar_t* text, std::size_t length) {
     return std::u16string(reinterpret_cast<const char16_t*>(text), length);
@@ -44,7 +43,7 @@ inline ControlSink* SinkOf(HWND control) {
 }
 
 // A child control of the window at its design bounds, in the tab order its index gives.
-HWND CreateControl(Window& parent, const wchar_t* className, const std::u16string& text,
+HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* text,
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink);
 

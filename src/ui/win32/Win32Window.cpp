@@ -189,9 +189,12 @@ void Window::Impl::BeginUnload(CloseReason reason) {
 }
 
 HFONT Window::Impl::FontFor(const Font& font) {
-    if (font.face.empty()) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (font.face == nullptr || font.face[0] == u'\0') {
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
     for (const auto& [made, handle] : fonts) {
-        if (made.face == font.face && made.points == font.points && made.charset == font.charset) {
+        if (std::u16string_view(made.face) == font.face && made.points == font.points &&
+            made.charset == font.charset) {
             return handle;
         }
     }
@@ -404,7 +407,7 @@ void Window::PopupMenu(Menu& menu) {
 
 void Window::RequestUnload() { impl_->BeginUnload(CloseReason::Code); }
 
-std::u16string AppTitle() { return PELLWYN_TITLE; }
+const char16_t* AppTitle() { return PELLWYN_TITLE; }
 
 std::u16string ExeBaseName() {
     std::wstring path(MAX_PATH, L'\0');
