@@ -10,6 +10,17 @@ namespace {
 
 constexpr UINT EndUpdate = WM_APP + 1;
 
+// LB_GETTEXT writes the terminator too, where a string keeps room for it.
+std::u16string ItemText(HWND list, int index) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+    if (length < 0) return {};
+    std::u16string text(static_cast<std::size_t>(length), u'\0');
+    const LRESULT got =
+        SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(WideBuffer(text)));
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return text;
+}
+
 bool ItemChecked(HWND list, int index) { return SendMessageW(list, LB_GETITEMDATA, index, 0) == 1; }
 
 void Toggle(HWND list, int index) {
@@ -54,13 +65,11 @@ void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
     UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
     if (ItemChecked(hwnd, static_cast<int>(item.itemID))) state |= DFCS_CHECKED;
     DrawFrameControl(dc, &check, DFC_BUTTON, state);
-    const int length = static_cast<int>(SendMessageW(hwnd, LB_GETTEXTLEN, item.itemID, 0));
-    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    SendMessageW(hwnd, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    const std::u16string text = ItemText(hwnd, static_cast<int>(item.itemID));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT label{check.right + 3, r.top, r.right, r.bottom};
-    DrawTextW(dc, text.c_str(), length, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
 }
 
@@ -156,13 +165,7 @@ int CheckList::Count() const {
     return static_cast<int>(SendMessageW(impl_->hwnd, LB_GETCOUNT, 0, 0));
 }
 
-std::u16string CheckList::Item(int index) const {
-    const LRESULT length = SendMessageW(impl_->hwnd, LB_GETTEXTLEN, index, 0);
-    if (length < 0) return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT got = SendMessageW(impl_->hwnd, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    return FromWide(text.c_str(), static_cast<std::size_t>(got > 0 ? got : 0));
-}
+std::u16string CheckList::Item(int index) const { return ItemText(impl_->hwnd, index); }
 
 bool CheckList::Checked(int index) const { return ItemChecked(impl_->hwnd, index); }
 float CheckList::Left() const { return ControlGet(impl_->hwnd, Edge::Left); }

@@ -18,9 +18,8 @@ namespace ui::win32 {
 inline const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 inline const wchar_t* Wide(const std::u16string& text) { return Wide(text.c_str()); }
 
-inline std::u16string FromWide(const wchar_t* text, std::size_t length) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
-}
+// A string's characters as a buffer the platform writes into.
+inline wchar_t* WideBuffer(std::u16string& text) { return reinterpret_cast<wchar_t*>(text.data()); }
 
 std::u16string WindowText(HWND window);
 

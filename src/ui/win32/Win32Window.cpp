@@ -163,10 +163,12 @@ int ToPixels(float twips) {
 
 float ToTwips(int pixels) { return static_cast<float>(pixels) * ScreenTwipsPerPixel(); }
 
+// The platform writes the terminator too, where a string keeps room for it.
 std::u16string WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-    return FromWide(text.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)), u'\0');
+    const int length = GetWindowTextW(window, WideBuffer(text), static_cast<int>(text.size() + 1));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return text;
 }
 
 }  // namespace ui::win32
@@ -410,20 +412,19 @@ void Window::RequestUnload() { impl_->BeginUnload(CloseReason::Code); }
 const char16_t* AppTitle() { return PELLWYN_TITLE; }
 
 std::u16string ExeBaseName() {
-    std::wstring path(MAX_PATH, L'\0');
+    std::u16string path(MAX_PATH, u'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, WideBuffer(path), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
             path.resize(n);
             break;
         }
         path.resize(path.size() * 2);
     }
-    const std::size_t slash = path.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    return FromWide(name.c_str(), name.size());
+    const std::size_t start = path.find_last_of(u"\\/") + 1;   // 0 without a separator
+    std::size_t end = path.rfind(u'.');
+    if (end == std::u16string::npos || end < start) end = path.size();
+    return path.substr(start, end - start);
 }
 
 float ScreenWidth() { return ToTwips(GetSystemMetrics(SM_CXSCREEN)); }
