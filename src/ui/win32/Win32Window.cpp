@@ -1,7 +1,6 @@
 // The main window on Win32: its class and procedure, geometry in twips, the
 // unload sequence, the pop-up menu and the message loop.
 #include <algorithm>
-#include <cmath>
 
 #include "resources/resource.h"
 #include "ui/win32/Win32Internal.h"
@@ -22,6 +21,10 @@ float ScreenTwipsPerPixel() {
     }();
     return value;
 }
+
+// Halves away from zero, as lround does. Twips over twips per pixel never lie
+// within a rounding error of a half without being one.
+int Round(double value) { return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5); }
 
 Window::Impl* ImplOf(HWND hwnd) {
     return reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -158,7 +161,7 @@ void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
 }  // namespace
 
 int ToPixels(float twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / ScreenTwipsPerPixel()));
+    return Round(static_cast<double>(twips) / ScreenTwipsPerPixel());
 }
 
 float ToTwips(int pixels) { return static_cast<float>(pixels) * ScreenTwipsPerPixel(); }
@@ -200,8 +203,7 @@ HFONT Window::Impl::FontFor(const Font& font) {
             return handle;
         }
     }
-    const int height = -static_cast<int>(
-        std::lround(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel()));
+    const int height = -Round(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel());
     HFONT made = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
