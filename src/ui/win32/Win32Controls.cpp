@@ -116,7 +116,7 @@ struct TextBox::Impl {
 TextBox::TextBox(Window& parent, const TextBoxDesign& design) : impl_(std::make_unique<Impl>()) {
     DWORD style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     if (design.verticalScrollBar) style |= WS_VSCROLL;
-    impl_->sink.command = [this](WORD code) {
+    impl_->sink.command = [this](HWND, WORD code) {
         if (code == EN_CHANGE) Change();
     };
     if (design.buttonTextColour) impl_->sink.textColour = COLOR_BTNTEXT;
@@ -143,16 +143,12 @@ void TextBox::SetHeight(float twips) { ControlSet(impl_->hwnd, Edge::Height, twi
 
 struct ButtonGroup::Impl {
     Window* parent = nullptr;
-    struct Button {
-        int index;
-        HWND hwnd;
-        std::unique_ptr<ControlSink> sink;
-    };
-    std::vector<Button> buttons;
+    ControlSink sink;                             // every button's
+    std::vector<std::pair<int, HWND>> buttons;    // each one's index and control
 
     HWND Find(int index) const {
-        for (const Button& b : buttons) {
-            if (b.index == index) return b.hwnd;
+        for (const auto& [at, hwnd] : buttons) {
+            if (at == index) return hwnd;
         }
         return nullptr;
     }
@@ -160,23 +156,25 @@ struct ButtonGroup::Impl {
 
 ButtonGroup::ButtonGroup(Window& parent) : impl_(std::make_unique<Impl>()) {
     impl_->parent = &parent;
+    impl_->sink.command = [this](HWND control, WORD code) {
+        if (code != BN_CLICKED) return;
+        for (const auto& [index, hwnd] : impl_->buttons) {
+            if (hwnd == control) return Click(index);
+        }
+    };
 }
 
 ButtonGroup::~ButtonGroup() {
-    for (const Impl::Button& b : impl_->buttons) Detach(b.hwnd);
+    for (const auto& button : impl_->buttons) Detach(button.second);
 }
 
 // The cancel button carries the id the dialog manager sends for Esc.
 void ButtonGroup::Add(int index, const ButtonDesign& design) {
-    auto sink = std::make_unique<ControlSink>();
-    sink->command = [this, index](WORD code) {
-        if (code == BN_CLICKED) Click(index);
-    };
     const int id = design.cancel ? IDCANCEL : 100 + index;
     HWND hwnd = CreateControl(*impl_->parent, L"BUTTON", design.caption,
                               WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, design.bounds,
-                              design.tabIndex, id, design.font, sink.get());
-    impl_->buttons.push_back({index, hwnd, std::move(sink)});
+                              design.tabIndex, id, design.font, &impl_->sink);
+    impl_->buttons.push_back({index, hwnd});
 }
 
 float ButtonGroup::Top(int index) const { return ControlGet(impl_->Find(index), Edge::Top); }
@@ -237,8 +235,9 @@ MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
     Menu::Impl& m = menu.impl();
     impl_->self = this;
     impl_->menu = &m;
-    impl_->id = static_cast<UINT>(1000 + m.items.size());
-    m.items.push_back(impl_.get());
+    impl_->id = 1000 + m.count++;
+    impl_->previous = m.last;
+    m.last = impl_.get();
     if (caption[0] == u'-' && caption[1] == u'\0') {
         AppendMenuW(m.menu, MF_SEPARATOR, impl_->id, nullptr);
     } else {

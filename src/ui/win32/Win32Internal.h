@@ -29,7 +29,7 @@ float ToTwips(int pixels);
 // Every child control keeps one of these in its GWLP_USERDATA, so that the
 // parent can hand it the notifications the child sends.
 struct ControlSink {
-    Event<void(WORD code)> command;
+    Event<void(HWND control, WORD code)> command;
     Event<void(const DRAWITEMSTRUCT&)> draw;
     int textColour = -1;              // a system colour for the text, or the default
     // A subclassed control: its own procedure, and the object behind it.
@@ -88,17 +88,23 @@ struct ui::Window::Impl {
     int busy = 0;                                // waits under way
     bool heldClose = false;
     CloseReason heldReason = CloseReason::Code;
-    std::vector<std::vector<HANDLE>*> waits;     // the handles each wait still waits for
+    struct Wait {
+        std::vector<NativeHandle> open;          // the handles it still waits for
+        Wait* outer;
+    };
+    Wait* waits = nullptr;                       // the innermost
     bool HoldClose(CloseReason reason);
 };
 
 struct ui::Menu::Impl {
     HMENU menu = nullptr;
-    std::vector<MenuItem::Impl*> items;
+    UINT count = 0;
+    MenuItem::Impl* last = nullptr;   // the items, each linking the one added before it
 };
 
 struct ui::MenuItem::Impl {
     MenuItem* self = nullptr;
     Menu::Impl* menu = nullptr;
     UINT id = 0;
+    MenuItem::Impl* previous = nullptr;
 };

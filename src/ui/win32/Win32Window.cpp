@@ -33,7 +33,7 @@ Window::Impl* ImplOf(HWND hwnd) {
 LRESULT OnCommand(WPARAM wParam, LPARAM lParam) {
     HWND control = reinterpret_cast<HWND>(lParam);
     if (control == nullptr) return 0;   // Enter without a default button, menu accelerators
-    if (ControlSink* sink = SinkOf(control); sink != nullptr) sink->command(HIWORD(wParam));
+    if (ControlSink* sink = SinkOf(control); sink != nullptr) sink->command(control, HIWORD(wParam));
     return 0;
 }
 
@@ -401,7 +401,7 @@ void Window::PopupMenu(Menu& menu) {
         TrackPopupMenu(menu.impl().menu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, at.x,
                        at.y, 0, hwnd, nullptr));
     PostMessageW(hwnd, WM_NULL, 0, 0);
-    for (MenuItem::Impl* item : menu.impl().items) {
+    for (MenuItem::Impl* item = menu.impl().last; item != nullptr; item = item->previous) {
         if (item->id == chosen) {
             item->self->Click();
             break;
@@ -487,8 +487,10 @@ bool Window::Impl::HoldClose(CloseReason reason) {
         heldReason = reason;
         return true;
     }
-    for (std::vector<HANDLE>* open : waits) {
-        for (HANDLE handle : *open) WaitForSingleObject(handle, INFINITE);
+    for (const Wait* wait = waits; wait != nullptr; wait = wait->outer) {
+        for (NativeHandle handle : wait->open) {
+            WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
+        }
     }
     return false;
 }
@@ -496,29 +498,34 @@ bool Window::Impl::HoldClose(CloseReason reason) {
 // Waits with FALSE over the handles still open, so that messages are
 // dispatched as they come, and drops each handle as it is signalled.
 bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
+    static_assert(sizeof(NativeHandle) == sizeof(HANDLE), "the handles are waited on in place");
     Impl& w = *impl_;
-    std::vector<HANDLE> open;
-    for (NativeHandle handle : handles) open.push_back(reinterpret_cast<HANDLE>(handle));
+    Impl::Wait wait{handles, w.waits};
+    std::vector<NativeHandle>& open = wait.open;
     ++w.busy;
-    w.waits.push_back(&open);
+    w.waits = &wait;
     bool quit = false;
     int quitCode = 0;
     while (!open.empty()) {
         const auto n = static_cast<DWORD>(
             std::min<std::size_t>(open.size(), MAXIMUM_WAIT_OBJECTS - 1));
+        const auto* waited = reinterpret_cast<const HANDLE*>(open.data());
         const DWORD woke =
-            quit ? WaitForMultipleObjects(n, open.data(), FALSE, INFINITE)
-                 : MsgWaitForMultipleObjects(n, open.data(), FALSE, INFINITE, QS_ALLINPUT);
+            quit ? WaitForMultipleObjects(n, waited, FALSE, INFINITE)
+                 : MsgWaitForMultipleObjects(n, waited, FALSE, INFINITE, QS_ALLINPUT);
         if (woke < WAIT_OBJECT_0 + n) {
-            open.erase(open.begin() + (woke - WAIT_OBJECT_0));
+            open[woke - WAIT_OBJECT_0] = open.back();   // the order they are waited in is no matter
+            open.pop_back();
         } else if (woke == WAIT_OBJECT_0 + n && !quit) {
             quit = !DispatchPending(w, quitCode);
         } else {
-            for (HANDLE handle : open) WaitForSingleObject(handle, INFINITE);
+            for (NativeHandle handle : open) {
+                WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
+            }
             open.clear();
         }
     }
-    w.waits.pop_back();
+    w.waits = wait.outer;
     --w.busy;
     if (quit) PostQuitMessage(quitCode);
     if (w.busy == 0 && w.heldClose) {
