@@ -6,6 +6,25 @@
 
 namespace ui::win32 {
 
+namespace {
+
+using TabOrder = std::vector<std::pair<int, HWND>>;   // tab index and control, in z-order
+
+void InsertAt(TabOrder& order, std::size_t at, std::pair<int, HWND> entry) {
+    order.push_back(entry);
+    for (std::size_t i = order.size() - 1; i > at; --i) order[i] = order[i - 1];
+    order[at] = entry;
+}
+
+// The control's place in order; order.size() when it is not there.
+std::size_t PlaceOf(const TabOrder& order, HWND control) {
+    std::size_t at = 0;
+    while (at < order.size() && order[at].second != control) ++at;
+    return at;
+}
+
+}  // namespace
+
 HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* text,
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink) {
@@ -16,13 +35,14 @@ HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* tex
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(sink));
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.FontFor(font)), FALSE);
-    // The dialog manager walks the children in z-order: keep it the tab order.
-    auto next = std::upper_bound(
-        w.tabOrder.begin(), w.tabOrder.end(), tabIndex,
-        [](int index, const std::pair<int, HWND>& entry) { return index < entry.first; });
-    HWND after = next == w.tabOrder.begin() ? HWND_TOP : std::prev(next)->second;
+    // The dialog manager walks the children in z-order: keep it the tab order,
+    // each control after those of its index made before it.
+    TabOrder& order = w.tabOrder;
+    std::size_t at = 0;
+    while (at < order.size() && order[at].first <= tabIndex) ++at;
+    HWND after = at == 0 ? HWND_TOP : order[at - 1].second;
     SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    w.tabOrder.insert(next, {tabIndex, control});
+    InsertAt(order, at, {tabIndex, control});
     return control;
 }
 
@@ -212,14 +232,15 @@ void Label::Labels(TextBox& control) {
     HWND edit = control.impl().hwnd;
     HWND above = GetWindow(edit, GW_HWNDPREV);
     if (above == label) return;
-    auto& order = impl_->window->tabOrder;
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [label](const std::pair<int, HWND>& entry) { return entry.second == label; }),
-                order.end());
-    auto at = std::find_if(order.begin(), order.end(),
-                           [edit](const std::pair<int, HWND>& entry) { return entry.second == edit; });
-    if (at == order.end()) return;
-    order.insert(at, {at->first, label});
+    TabOrder& order = impl_->window->tabOrder;
+    std::size_t from = PlaceOf(order, label);
+    if (from < order.size()) {
+        for (; from + 1 < order.size(); ++from) order[from] = order[from + 1];
+        order.pop_back();
+    }
+    const std::size_t at = PlaceOf(order, edit);
+    if (at == order.size()) return;
+    InsertAt(order, at, {order[at].first, label});
     SetWindowPos(label, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

@@ -79,7 +79,12 @@ struct ui::Window::Impl {
     std::uint32_t notificationIcon = 0;
     HWND lastFocus = nullptr;
     std::vector<std::pair<int, HWND>> tabOrder;
-    std::vector<std::pair<Font, HFONT>> fonts;
+    struct MadeFont {
+        Font font;
+        HFONT handle;
+        MadeFont* next;
+    };
+    MadeFont* fonts = nullptr;                   // the fonts made for the controls, the latest first
 
     void BeginUnload(CloseReason reason);
     HFONT FontFor(const Font& font);

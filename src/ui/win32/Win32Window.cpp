@@ -197,10 +197,10 @@ HFONT Window::Impl::FontFor(const Font& font) {
     if (font.face == nullptr || font.face[0] == u'\0') {
         return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
-    for (const auto& [made, handle] : fonts) {
-        if (std::u16string_view(made.face) == font.face && made.points == font.points &&
-            made.charset == font.charset) {
-            return handle;
+    for (const MadeFont* made = fonts; made != nullptr; made = made->next) {
+        if (std::u16string_view(made->font.face) == font.face &&
+            made->font.points == font.points && made->font.charset == font.charset) {
+            return made->handle;
         }
     }
     const int height = -Round(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel());
@@ -208,7 +208,7 @@ HFONT Window::Impl::FontFor(const Font& font) {
                              static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                              Wide(font.face));
-    fonts.emplace_back(font, made);
+    fonts = new MadeFont{font, made, fonts};
     return made;
 }
 
@@ -240,7 +240,11 @@ Window::~Window() {
         DestroyWindow(w.hwnd);
     }
     if (w.owner != nullptr) DestroyWindow(w.owner);
-    for (const auto& font : w.fonts) DeleteObject(font.second);
+    while (Impl::MadeFont* made = w.fonts) {
+        w.fonts = made->next;
+        DeleteObject(made->handle);
+        delete made;
+    }
     if (w.bigIcon != nullptr) DestroyIcon(w.bigIcon);
     if (w.smallIcon != nullptr) DestroyIcon(w.smallIcon);
 }
