@@ -17,7 +17,7 @@ std::u16string ItemText(HWND list, int index) {
     std::u16string text(static_cast<std::size_t>(length), u'\0');
     const LRESULT got =
         SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(WideBuffer(text)));
-    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    KeepWritten(text, got);
     return text;
 }
 

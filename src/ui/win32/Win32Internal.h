@@ -21,6 +21,16 @@ inline const wchar_t* Wide(const std::u16string& text) { return Wide(text.c_str(
 // A string's characters as a buffer the platform writes into.
 inline wchar_t* WideBuffer(std::u16string& text) { return reinterpret_cast<wchar_t*>(text.data()); }
 
+// Keeps the first length characters of text, those the platform reported
+// writing into it; none for an error.
+inline void KeepWritten(std::u16string& text, LRESULT length) {
+    if (length <= 0) {
+        text.clear();
+    } else if (static_cast<std::size_t>(length) < text.size()) {
+        text.erase(static_cast<std::size_t>(length));
+    }
+}
+
 std::u16string WindowText(HWND window);
 
 int ToPixels(float twips);

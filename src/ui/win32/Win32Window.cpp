@@ -170,7 +170,7 @@ float ToTwips(int pixels) { return static_cast<float>(pixels) * ScreenTwipsPerPi
 std::u16string WindowText(HWND window) {
     std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)), u'\0');
     const int length = GetWindowTextW(window, WideBuffer(text), static_cast<int>(text.size() + 1));
-    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    KeepWritten(text, length);
     return text;
 }
 
@@ -422,10 +422,10 @@ std::u16string ExeBaseName() {
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, WideBuffer(path), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
-            path.resize(n);
+            KeepWritten(path, static_cast<LRESULT>(n));
             break;
         }
-        path.resize(path.size() * 2);
+        path = std::u16string(path.size() * 2, u'\0');
     }
     const std::size_t start = path.find_last_of(u"\\/") + 1;   // 0 without a separator
     std::size_t end = path.rfind(u'.');
