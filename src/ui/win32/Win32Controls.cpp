@@ -70,8 +70,7 @@ RECT InParent(HWND control) {
 
 }  // namespace
 
-float ControlGet(HWND control, Edge edge) {
-    const RECT r = InParent(control);
+float EdgeOf(const RECT& r, Edge edge) {
     switch (edge) {
     case Edge::Left: return ToTwips(r.left);
     case Edge::Top: return ToTwips(r.top);
@@ -81,8 +80,7 @@ float ControlGet(HWND control, Edge edge) {
     return 0;
 }
 
-void ControlSet(HWND control, Edge edge, float twips) {
-    const RECT was = InParent(control);
+void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, UINT flags) {
     RECT r = was;
     const int pixels = ToPixels(twips);
     int width = r.right - r.left;
@@ -95,13 +93,19 @@ void ControlSet(HWND control, Edge edge, float twips) {
     }
     if (r.left == was.left && r.top == was.top && width == was.right - was.left &&
         height == was.bottom - was.top) {
-        return;   // nothing moves, so nothing needs repainting
+        return;
     }
     const UINT keep = edge == Edge::Left || edge == Edge::Top ? SWP_NOSIZE : SWP_NOMOVE;
-    // The control paints itself at its new place; copying its old pixels there
-    // copies whatever the parent had not painted yet.
-    SetWindowPos(control, nullptr, r.left, r.top, width, height,
-                 keep | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    SetWindowPos(hwnd, nullptr, r.left, r.top, width, height,
+                 keep | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+}
+
+float ControlGet(HWND control, Edge edge) { return EdgeOf(InParent(control), edge); }
+
+// The control paints itself at its new place; copying its old pixels there
+// copies whatever the parent had not painted yet.
+void ControlSet(HWND control, Edge edge, float twips) {
+    SetEdge(control, InParent(control), edge, twips, SWP_NOCOPYBITS);
 }
 
 }  // namespace ui::win32

@@ -56,8 +56,15 @@ HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* tex
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink);
 
-// A child control's left, top, width or height in its parent's client area, twips.
+// A rectangle's left, top, width or height, twips.
 enum class Edge { Left, Top, Width, Height };
+float EdgeOf(const RECT& r, Edge edge);
+// Moves one edge of hwnd, which stands at was, to twips; flags adds to the
+// SWP_ flags. A move to where it already is changes nothing and raises
+// nothing, so it is not made: each one costs the window manager a round trip.
+void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, UINT flags);
+
+// A child control's left, top, width or height in its parent's client area, twips.
 float ControlGet(HWND control, Edge edge);
 void ControlSet(HWND control, Edge edge, float twips);
 

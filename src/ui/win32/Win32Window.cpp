@@ -285,44 +285,19 @@ RECT Frame(HWND hwnd) {
     return r;
 }
 
-// A move to where the window already is changes nothing and raises nothing,
-// so it is not made: each one costs the window manager a round trip.
-void Place(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
-    const RECT r = Frame(hwnd);
-    const bool moves = (flags & SWP_NOMOVE) == 0 && (x != r.left || y != r.top);
-    const bool sizes =
-        (flags & SWP_NOSIZE) == 0 && (cx != r.right - r.left || cy != r.bottom - r.top);
-    if (!moves && !sizes) return;
-    SetWindowPos(hwnd, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+float FrameGet(HWND hwnd, Edge edge) { return EdgeOf(Frame(hwnd), edge); }
+void FrameSet(HWND hwnd, Edge edge, float twips) { SetEdge(hwnd, Frame(hwnd), edge, twips, 0); }
 
 }  // namespace
 
-float Window::Left() const { return ToTwips(Frame(impl_->hwnd).left); }
-float Window::Top() const { return ToTwips(Frame(impl_->hwnd).top); }
-float Window::Width() const {
-    const RECT r = Frame(impl_->hwnd);
-    return ToTwips(r.right - r.left);
-}
-float Window::Height() const {
-    const RECT r = Frame(impl_->hwnd);
-    return ToTwips(r.bottom - r.top);
-}
-
-void Window::SetLeft(float twips) {
-    Place(impl_->hwnd, ToPixels(twips), Frame(impl_->hwnd).top, 0, 0, SWP_NOSIZE);
-}
-void Window::SetTop(float twips) {
-    Place(impl_->hwnd, Frame(impl_->hwnd).left, ToPixels(twips), 0, 0, SWP_NOSIZE);
-}
-void Window::SetWidth(float twips) {
-    const RECT r = Frame(impl_->hwnd);
-    Place(impl_->hwnd, 0, 0, std::max(0, ToPixels(twips)), r.bottom - r.top, SWP_NOMOVE);
-}
-void Window::SetHeight(float twips) {
-    const RECT r = Frame(impl_->hwnd);
-    Place(impl_->hwnd, 0, 0, r.right - r.left, std::max(0, ToPixels(twips)), SWP_NOMOVE);
-}
+float Window::Left() const { return FrameGet(impl_->hwnd, Edge::Left); }
+float Window::Top() const { return FrameGet(impl_->hwnd, Edge::Top); }
+float Window::Width() const { return FrameGet(impl_->hwnd, Edge::Width); }
+float Window::Height() const { return FrameGet(impl_->hwnd, Edge::Height); }
+void Window::SetLeft(float twips) { FrameSet(impl_->hwnd, Edge::Left, twips); }
+void Window::SetTop(float twips) { FrameSet(impl_->hwnd, Edge::Top, twips); }
+void Window::SetWidth(float twips) { FrameSet(impl_->hwnd, Edge::Width, twips); }
+void Window::SetHeight(float twips) { FrameSet(impl_->hwnd, Edge::Height, twips); }
 
 WindowState Window::State() const {
     if (IsIconic(impl_->hwnd)) return WindowState::Minimised;
