@@ -11,13 +11,12 @@ namespace {
 constexpr UINT EndUpdate = WM_APP + 1;
 
 // LB_GETTEXT writes the terminator too, where a string keeps room for it.
+// For an index with no item both answer LB_ERR, and the text is empty.
 std::u16string ItemText(HWND list, int index) {
     const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-    if (length < 0) return {};
-    std::u16string text(static_cast<std::size_t>(length), u'\0');
-    const LRESULT got =
-        SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(WideBuffer(text)));
-    KeepWritten(text, got);
+    std::u16string text(static_cast<std::size_t>(length > 0 ? length : 0), u'\0');
+    KeepWritten(text, SendMessageW(list, LB_GETTEXT, index,
+                                   reinterpret_cast<LPARAM>(WideBuffer(text))));
     return text;
 }
 
