@@ -136,6 +136,19 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The dialog manager takes the keys that move the focus and press buttons.
+void Deliver(const Window::Impl& w, MSG& msg) {
+    if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void WaitForAll(const std::vector<NativeHandle>& handles) {
+    for (NativeHandle handle : handles) {
+        WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
+    }
+}
+
 void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
     static bool registered = false;
     if (registered) return;
@@ -253,11 +266,7 @@ void Window::Run() {
     Impl& w = *impl_;
     Load();
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) Deliver(w, msg);
 }
 
 // The first display raises Resize, as every later change of size or state does.
@@ -448,9 +457,7 @@ bool DispatchPending(Window::Impl& w, int& quitCode) {
             quitCode = static_cast<int>(msg.wParam);
             return false;
         }
-        if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        Deliver(w, msg);
     }
     return true;
 }
@@ -466,11 +473,7 @@ bool Window::Impl::HoldClose(CloseReason reason) {
         heldReason = reason;
         return true;
     }
-    for (const Wait* wait = waits; wait != nullptr; wait = wait->outer) {
-        for (NativeHandle handle : wait->open) {
-            WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
-        }
-    }
+    for (const Wait* wait = waits; wait != nullptr; wait = wait->outer) WaitForAll(wait->open);
     return false;
 }
 
@@ -498,9 +501,7 @@ bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
         } else if (woke == WAIT_OBJECT_0 + n && !quit) {
             quit = !DispatchPending(w, quitCode);
         } else {
-            for (NativeHandle handle : open) {
-                WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
-            }
+            WaitForAll(open);
             open.clear();
         }
     }
