@@ -411,9 +411,13 @@ std::u16string ExeBaseName() {
         }
         path = std::u16string(path.size() * 2, u'\0');
     }
-    const std::size_t start = path.find_last_of(u"\\/") + 1;   // 0 without a separator
-    std::size_t end = path.rfind(u'.');
-    if (end == std::u16string::npos || end < start) end = path.size();
+    // The name after the last separator, up to its last dot.
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/') --start;
+    std::size_t end = path.size();
+    for (std::size_t i = start; i < path.size(); ++i) {
+        if (path[i] == u'.') end = i;
+    }
     return path.substr(start, end - start);
 }
 
