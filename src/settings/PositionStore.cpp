@@ -7,25 +7,11 @@
 #include "settings/PositionRecord.h"
 #include "ui/Layout.h"
 
-namespace {
-
-// Opens the key, creating it when missing; 0 on success.
-std::int32_t OpenKey(platform::RegKey root, const std::u16string& path, std::uint32_t access,
-                     platform::RegKey* key, std::uint32_t* disposition) {
-    const std::string ansiPath = platform::ToAnsi(path);
-    const platform::SecurityAttributes security{};
-    return platform::RegCreateKeyExA(root, ansiPath.c_str(), 0, "",
-                                     platform::RegOptionNonVolatile, access, &security, key,
-                                     disposition);
-}
-
-}  // namespace
-
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path) {
     std::int32_t result = platform::RegCreatedNewKey;
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
-    if (OpenKey(root, path, platform::KeyAllAccess, &key, &disposition) == 0) {
+    if (OpenSettingsKey(root, path, platform::KeyAllAccess, &key, &disposition) == 0) {
         result = static_cast<std::int32_t>(disposition);
         platform::RegCloseKey(key);
     }
@@ -36,7 +22,7 @@ std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path,
                           const std::u16string& name) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
-    if (OpenKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) return 0;
+    if (OpenSettingsKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) return 0;
     std::int32_t result = 0;
     std::uint8_t data[4] = {0, 0, 0, 0};
     std::uint32_t type = platform::RegDword;
@@ -53,7 +39,7 @@ void RegWriteDword(platform::RegKey root, const std::u16string& path, const std:
                    std::int32_t value) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
-    if (OpenKey(root, path, platform::KeyWrite, &key, &disposition) != 0) return;
+    if (OpenSettingsKey(root, path, platform::KeyWrite, &key, &disposition) != 0) return;
     std::uint8_t data[4];
     std::memcpy(data, &value, sizeof data);
     const std::string ansiName = platform::ToAnsi(name);

@@ -68,7 +68,8 @@ void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT label{check.right + 3, r.top, r.right, r.bottom};
-    DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &label,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
 }
 

@@ -101,7 +101,7 @@ struct ui::Window::Impl {
         HFONT handle;
         MadeFont* next;
     };
-    MadeFont* fonts = nullptr;                   // the fonts made for the controls, the latest first
+    MadeFont* fonts = nullptr;                   // made for the controls, the latest first
 
     void BeginUnload(CloseReason reason);
     HFONT FontFor(const Font& font);

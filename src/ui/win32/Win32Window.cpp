@@ -33,7 +33,9 @@ Window::Impl* ImplOf(HWND hwnd) {
 LRESULT OnCommand(WPARAM wParam, LPARAM lParam) {
     HWND control = reinterpret_cast<HWND>(lParam);
     if (control == nullptr) return 0;   // Enter without a default button, menu accelerators
-    if (ControlSink* sink = SinkOf(control); sink != nullptr) sink->command(control, HIWORD(wParam));
+    if (ControlSink* sink = SinkOf(control); sink != nullptr) {
+        sink->command(control, HIWORD(wParam));
+    }
     return 0;
 }
 
@@ -404,7 +406,8 @@ const char16_t* AppTitle() { return PELLWYN_TITLE; }
 std::u16string ExeBaseName() {
     std::u16string path(MAX_PATH, u'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, WideBuffer(path), static_cast<DWORD>(path.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, WideBuffer(path), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
             KeepWritten(path, static_cast<LRESULT>(n));
             break;
