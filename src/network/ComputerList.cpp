@@ -29,5 +29,5 @@ void FillComputerList(Form1& form) {
 
 std::u16string LastPathPart(const std::u16string& s) {
     const std::size_t last = s.rfind(u'\\');
-    return last == std::u16string::npos ? s : s.substr(last + 1);
+    return s.substr(last == std::u16string::npos ? 0 : last + 1);
 }
