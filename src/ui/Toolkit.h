@@ -87,7 +87,7 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    Event<void()> Load;       // once, before the first display
+    Event<void()> Load;   // once, before the first display
     Event<void()> Resize;
     Event<void(bool& cancel, CloseReason reason)> QueryUnload;
     Event<void()> Unload;
@@ -180,7 +180,7 @@ public:
     CheckList(const CheckList&) = delete;
     CheckList& operator=(const CheckList&) = delete;
 
-    Event<void()> Click;      // the user clicked an item
+    Event<void()> Click;   // the user clicked an item
 
     void Clear();
     void AddItem(const std::u16string& text);   // at its sorted place, unticked
@@ -287,17 +287,15 @@ bool OnAnyMonitor(float left, float top, float width, float height);
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);
 
 // Work handed back from other threads.
-// Runs task, any callable, later on the window's thread, from its event loop.
-// Safe to call from any thread; false, and the task dropped, when the window
-// is gone.
-template <typename Task>
-bool PostToWindow(NativeHandle window, Task task);
 
 // What PostToWindow hands the realisation: run(task, true) runs the task and
 // frees it, run(task, false) frees it only. PostTask frees a task it cannot post.
 using PostedRun = void (*)(void* task, bool execute);
 bool PostTask(NativeHandle window, PostedRun run, void* task);
 
+// Runs task, any callable, later on the window's thread, from its event loop.
+// Safe to call from any thread; false, and the task dropped, when the window
+// is gone.
 template <typename Task>
 bool PostToWindow(NativeHandle window, Task task) {
     PostedRun run = [](void* posted, bool execute) {
