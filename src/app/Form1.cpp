@@ -5,6 +5,7 @@
 #include "network/ComputerList.h"
 #include "platform/WindowManager.h"
 #include "settings/PositionStore.h"
+#include "settings/SettingsKey.h"
 #include "ui/Layout.h"
 #include "ui/TrayHiding.h"
 
@@ -63,7 +64,7 @@ void FormLoad(Form1& form) {
     platform::SetWindowPos(w.Handle(), platform::HwndTopmost, 0, 0, 0, 0,
                            platform::SwpNoMove | platform::SwpNoSize);
     CentreWindow(w);
-    form.state.PositionKey = u"Software\\" + ui::ExeBaseName() + u"\\Position";
+    form.state.PositionKey = SettingsKey(u"Position");
     if (RegKeyDisposition(platform::HkeyCurrentUser, form.state.PositionKey) ==
         platform::RegOpenedExistingKey) {
         LoadPosition(form);
