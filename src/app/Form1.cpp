@@ -5,17 +5,21 @@
 #include "network/ComputerList.h"
 #include "platform/WindowManager.h"
 #include "settings/PositionStore.h"
+#include "settings/SettingsKey.h"
 #include "ui/Layout.h"
 #include "ui/TrayHiding.h"
 
 namespace {
 
-const ui::Font ControlFont{u"MS Sans Serif", 9.75f, 204};
+constexpr ui::Font ControlFont{u"MS Sans Serif", 9.75f, 204};
 
-ui::ButtonDesign Button(float left, float top, const char16_t* caption, int tabIndex,
-                        bool cancel = false) {
-    return {{left, top, 1875, 375}, caption, ControlFont, tabIndex, cancel};
-}
+// The Command1 buttons by their CommandIndex.
+constexpr ui::ButtonDesign CommandButtons[] = {
+    {{60, 3420, 1875, 375}, u"Отправить", ControlFont, 1, false},
+    {{4020, 3420, 1875, 375}, u"Свернуть", ControlFont, 2, true},
+    {{2040, 3420, 1875, 375}, u"Очистить", ControlFont, 3, false},
+    {{4020, 60, 1875, 375}, u"Обновить сеть", ControlFont, 5, false},
+};
 
 }  // namespace
 
@@ -31,10 +35,9 @@ Form1::Form1()
       MnuTrayHide(MnuTray, u"Скрыть", true),
       MnuTray1(MnuTray, u"-", true),
       MnuTrayExit(MnuTray, u"Выход", true) {
-    Command1.Add(CmdSend, Button(60, 3420, u"Отправить", 1));
-    Command1.Add(CmdMinimise, Button(4020, 3420, u"Свернуть", 2, true));
-    Command1.Add(CmdClear, Button(2040, 3420, u"Очистить", 3));
-    Command1.Add(CmdRefresh, Button(4020, 60, u"Обновить сеть", 5));
+    for (int index = CmdSend; index <= CmdRefresh; ++index) {
+        Command1.Add(index, CommandButtons[index]);
+    }
     Label1.Labels(Text1);
 
     window.Load = [this] { FormLoad(*this); };
@@ -61,7 +64,7 @@ void FormLoad(Form1& form) {
     platform::SetWindowPos(w.Handle(), platform::HwndTopmost, 0, 0, 0, 0,
                            platform::SwpNoMove | platform::SwpNoSize);
     CentreWindow(w);
-    form.state.PositionKey = u"Software\\" + ui::ExeBaseName() + u"\\Position";
+    form.state.PositionKey = SettingsKey(u"Position");
     if (RegKeyDisposition(platform::HkeyCurrentUser, form.state.PositionKey) ==
         platform::RegOpenedExistingKey) {
         LoadPosition(form);

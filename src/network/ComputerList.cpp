@@ -4,14 +4,14 @@
 #include "network/DirectoryComputers.h"
 #include "network/Discovery.h"
 #include "network/NetworkEnumeration.h"
+#include "settings/SettingsKey.h"
 
 void RefreshNetwork(Form1& form) {
     StopDiscovery(form);
     form.window.SetPointer(ui::Pointer::Hourglass);
     bool listed = EnumerateNetworkAnew(form.network);
     if (!listed) {
-        listed = ListDirectoryComputers(form.network,
-                                        u"Software\\" + ui::ExeBaseName() + u"\\Directory");
+        listed = ListDirectoryComputers(form.network, SettingsKey(u"Directory"));
     }
     FillComputerList(form);
     if (!ListsAnyComputer(form)) StartDiscovery(form);
@@ -29,5 +29,5 @@ void FillComputerList(Form1& form) {
 
 std::u16string LastPathPart(const std::u16string& s) {
     const std::size_t last = s.rfind(u'\\');
-    return last == std::u16string::npos ? s : s.substr(last + 1);
+    return s.substr(last == std::u16string::npos ? 0 : last + 1);
 }

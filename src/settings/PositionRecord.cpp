@@ -18,14 +18,21 @@ bool ReadDwordValue(platform::RegKey key, const char* name, std::int32_t& value)
 
 }  // namespace
 
-std::optional<StoredGeometry> ReadPositionRecord(platform::RegKey root,
-                                                 const std::u16string& path) {
+std::int32_t OpenSettingsKey(platform::RegKey root, const std::u16string& path,
+                             std::uint32_t access, platform::RegKey* key,
+                             std::uint32_t* disposition) {
     const std::string ansiPath = platform::ToAnsi(path);
     const platform::SecurityAttributes security{};
+    return platform::RegCreateKeyExA(root, ansiPath.c_str(), 0, "",
+                                     platform::RegOptionNonVolatile, access, &security, key,
+                                     disposition);
+}
+
+std::optional<StoredGeometry> ReadPositionRecord(platform::RegKey root,
+                                                 const std::u16string& path) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
-    if (platform::RegCreateKeyExA(root, ansiPath.c_str(), 0, "", platform::RegOptionNonVolatile,
-                                  platform::KeyAllAccess, &security, &key, &disposition) != 0) {
+    if (OpenSettingsKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) {
         return std::nullopt;
     }
     StoredGeometry g;

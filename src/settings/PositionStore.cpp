@@ -3,61 +3,43 @@
 #include <cstring>
 
 #include "app/Form1.h"
-#include "platform/Text.h"
 #include "settings/PositionRecord.h"
 #include "ui/Layout.h"
-
-namespace {
-
-// Opens the key, creating it when missing; 0 on success.
-std::int32_t OpenKey(platform::RegKey root, const std::u16string& path, std::uint32_t access,
-                     platform::RegKey* key, std::uint32_t* disposition) {
-    const std::string ansiPath = platform::ToAnsi(path);
-    const platform::SecurityAttributes security{};
-    return platform::RegCreateKeyExA(root, ansiPath.c_str(), 0, "",
-                                     platform::RegOptionNonVolatile, access, &security, key,
-                                     disposition);
-}
-
-}  // namespace
 
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path) {
     std::int32_t result = platform::RegCreatedNewKey;
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
-    if (OpenKey(root, path, platform::KeyAllAccess, &key, &disposition) == 0) {
+    if (OpenSettingsKey(root, path, platform::KeyAllAccess, &key, &disposition) == 0) {
         result = static_cast<std::int32_t>(disposition);
         platform::RegCloseKey(key);
     }
     return result;
 }
 
-std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path,
-                          const std::u16string& name) {
+std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path, const char* name) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
-    if (OpenKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) return 0;
+    if (OpenSettingsKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) return 0;
     std::int32_t result = 0;
     std::uint8_t data[4] = {0, 0, 0, 0};
     std::uint32_t type = platform::RegDword;
     std::uint32_t size = sizeof data;
-    const std::string ansiName = platform::ToAnsi(name);
-    if (platform::RegQueryValueExA(key, ansiName.c_str(), nullptr, &type, data, &size) == 0) {
+    if (platform::RegQueryValueExA(key, name, nullptr, &type, data, &size) == 0) {
         std::memcpy(&result, data, sizeof result);
     }
     platform::RegCloseKey(key);
     return result;
 }
 
-void RegWriteDword(platform::RegKey root, const std::u16string& path, const std::u16string& name,
+void RegWriteDword(platform::RegKey root, const std::u16string& path, const char* name,
                    std::int32_t value) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
-    if (OpenKey(root, path, platform::KeyWrite, &key, &disposition) != 0) return;
+    if (OpenSettingsKey(root, path, platform::KeyWrite, &key, &disposition) != 0) return;
     std::uint8_t data[4];
     std::memcpy(data, &value, sizeof data);
-    const std::string ansiName = platform::ToAnsi(name);
-    platform::RegSetValueExA(key, ansiName.c_str(), 0, platform::RegDword, data, sizeof data);
+    platform::RegSetValueExA(key, name, 0, platform::RegDword, data, sizeof data);
     platform::RegCloseKey(key);
 }
 
@@ -80,8 +62,8 @@ void SavePosition(Form1& form) {
     ui::Window& w = form.window;
     if (w.State() == ui::WindowState::Normal && form.state.WindowShown) CaptureGeometry(form);
     const std::u16string& key = form.state.PositionKey;
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeWidth", form.state.SavedWidth);
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeHeight", form.state.SavedHeight);
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeLeft", form.state.SavedLeft);
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeTop", form.state.SavedTop);
+    RegWriteDword(platform::HkeyCurrentUser, key, "MeWidth", form.state.SavedWidth);
+    RegWriteDword(platform::HkeyCurrentUser, key, "MeHeight", form.state.SavedHeight);
+    RegWriteDword(platform::HkeyCurrentUser, key, "MeLeft", form.state.SavedLeft);
+    RegWriteDword(platform::HkeyCurrentUser, key, "MeTop", form.state.SavedTop);
 }

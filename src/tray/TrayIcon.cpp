@@ -23,7 +23,8 @@ enum : int {
 
 void FillTip(char (&field)[64], const std::u16string& tip) {
     std::memset(field, ' ', sizeof field);
-    const std::string bytes = platform::ToAnsi(tip.substr(0, TipCharacters));
+    const std::string bytes = platform::ToAnsi(
+        std::u16string_view(tip.data(), tip.size() < TipCharacters ? tip.size() : TipCharacters));
     const std::size_t n = bytes.size() < sizeof field - 1 ? bytes.size() : sizeof field - 1;
     std::memcpy(field, bytes.data(), n);
     field[n] = '\0';

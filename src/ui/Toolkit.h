@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "ui/Event.h"
 
 namespace ui {
 
@@ -24,9 +26,12 @@ enum class WindowState { Normal = 0, Minimised = 1, Maximised = 2 };
 enum class Pointer { Default, Hourglass };
 enum class CloseReason { CloseBox, Code, SessionEnd };
 
+// Designs are read only while the controls are made, so their texts are the
+// program's string literals.
+
 // A font by face name; a control given no face uses the window's default font.
 struct Font {
-    std::u16string face;
+    const char16_t* face = nullptr;
     float points = 0;
     int charset = 0;
 };
@@ -37,7 +42,7 @@ struct Bounds {
 
 struct WindowDesign {
     float clientWidth = 0, clientHeight = 0;
-    std::u16string caption;
+    const char16_t* caption = u"";
 };
 
 // Tab order: controls that take the focus are visited by rising tabIndex.
@@ -52,7 +57,7 @@ struct TextBoxDesign {
 
 struct ButtonDesign {
     Bounds bounds;
-    std::u16string caption;
+    const char16_t* caption = u"";
     Font font;
     int tabIndex = 0;
     bool cancel = false;              // pressed by Esc
@@ -60,7 +65,7 @@ struct ButtonDesign {
 
 struct LabelDesign {
     Bounds bounds;
-    std::u16string caption;
+    const char16_t* caption = u"";
     Font font;
     int tabIndex = 0;
     bool visible = true;
@@ -82,14 +87,14 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    std::function<void()> Load;       // once, before the first display
-    std::function<void()> Resize;
-    std::function<void(bool& cancel, CloseReason reason)> QueryUnload;
-    std::function<void()> Unload;
+    Event<void()> Load;   // once, before the first display
+    Event<void()> Resize;
+    Event<void(bool& cancel, CloseReason reason)> QueryUnload;
+    Event<void()> Unload;
     // Raised for the shell's notifications about the window's notification icon:
     // x is the mouse code as pixels in twips, y is 0. Real presses raise nothing.
-    std::function<void(int button, int shift, float x, float y)> MouseDown;
-    std::function<void()> TaskbarCreated;   // the shell re-created the notification area
+    Event<void(int button, int shift, float x, float y)> MouseDown;
+    Event<void()> TaskbarCreated;   // the shell re-created the notification area
 
     // Raises Load, then delivers events until the window has unloaded.
     void Run();
@@ -145,7 +150,7 @@ public:
     TextBox(const TextBox&) = delete;
     TextBox& operator=(const TextBox&) = delete;
 
-    std::function<void()> Change;
+    Event<void()> Change;
 
     std::u16string Text() const;
     void SetText(const std::u16string& text);
@@ -175,7 +180,7 @@ public:
     CheckList(const CheckList&) = delete;
     CheckList& operator=(const CheckList&) = delete;
 
-    std::function<void()> Click;      // the user clicked an item
+    Event<void()> Click;   // the user clicked an item
 
     void Clear();
     void AddItem(const std::u16string& text);   // at its sorted place, unticked
@@ -201,7 +206,7 @@ public:
     ButtonGroup(const ButtonGroup&) = delete;
     ButtonGroup& operator=(const ButtonGroup&) = delete;
 
-    std::function<void(int index)> Click;
+    Event<void(int index)> Click;
 
     void Add(int index, const ButtonDesign& design);
     float Top(int index) const;
@@ -239,7 +244,7 @@ private:
 class Menu {
 public:
     struct Impl;
-    Menu(Window& parent, const std::u16string& caption);
+    Menu(Window& parent, const char16_t* caption);
     ~Menu();
     Menu(const Menu&) = delete;
     Menu& operator=(const Menu&) = delete;
@@ -254,12 +259,12 @@ class MenuItem {
 public:
     struct Impl;
     // The caption "-" makes a separator line.
-    MenuItem(Menu& menu, const std::u16string& caption, bool enabled);
+    MenuItem(Menu& menu, const char16_t* caption, bool enabled);
     ~MenuItem();
     MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
 
-    std::function<void()> Click;
+    Event<void()> Click;
 
     void SetEnabled(bool enabled);
 
@@ -270,7 +275,7 @@ private:
 };
 
 // The application and the screen.
-std::u16string AppTitle();
+const char16_t* AppTitle();
 std::u16string ExeBaseName();
 float ScreenWidth();
 float ScreenHeight();
@@ -282,8 +287,23 @@ bool OnAnyMonitor(float left, float top, float width, float height);
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);
 
 // Work handed back from other threads.
-// Runs task later on the window's thread, from its event loop. Safe to call from
-// any thread; false, and the task dropped, when the window is gone.
-bool PostToWindow(NativeHandle window, std::function<void()> task);
+
+// What PostToWindow hands the realisation: run(task, true) runs the task and
+// frees it, run(task, false) frees it only. PostTask frees a task it cannot post.
+using PostedRun = void (*)(void* task, bool execute);
+bool PostTask(NativeHandle window, PostedRun run, void* task);
+
+// Runs task, any callable, later on the window's thread, from its event loop.
+// Safe to call from any thread; false, and the task dropped, when the window
+// is gone.
+template <typename Task>
+bool PostToWindow(NativeHandle window, Task task) {
+    PostedRun run = [](void* posted, bool execute) {
+        Task* owned = static_cast<Task*>(posted);
+        if (execute) (*owned)();
+        delete owned;
+    };
+    return PostTask(window, run, new Task(std::move(task)));
+}
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // The toolkit in memory, with the Win32 realisation's synchronous Resize.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <thread>
 #include <mutex>
@@ -337,7 +338,7 @@ void Label::Hide() {
 
 void Label::Labels(TextBox& control) { impl_->labels = &control; }
 
-Menu::Menu(Window&, const std::u16string& caption) : impl_(std::make_unique<Impl>()) {
+Menu::Menu(Window&, const char16_t* caption) : impl_(std::make_unique<Impl>()) {
     impl_->caption = caption;
 }
 Menu::~Menu() = default;
@@ -346,7 +347,7 @@ void MenuItem::Impl::Choose() {
     if (enabled && self->Click) self->Click();
 }
 
-MenuItem::MenuItem(Menu& menu, const std::u16string& caption, bool enabled)
+MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
     : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
     impl_->caption = caption;
@@ -360,7 +361,7 @@ void MenuItem::SetEnabled(bool enabled) {
     impl_->enabled = enabled;
 }
 
-std::u16string AppTitle() { return u"Pellwyn"; }
+const char16_t* AppTitle() { return u"Pellwyn"; }
 std::u16string ExeBaseName() { return doubles::Screen().exeBaseName; }
 float ScreenWidth() { return doubles::Screen().width; }
 float ScreenHeight() { return doubles::Screen().height; }
@@ -442,17 +443,46 @@ std::mutex& PostedLock() {
     return lock;
 }
 
-std::vector<std::function<void()>>& Posted() {
-    static std::vector<std::function<void()>> tasks;
+// A posted task that is run at most once and freed in any case.
+class PostedTask {
+public:
+    PostedTask(ui::PostedRun run, void* task) : run_(run), task_(task) {}
+    PostedTask(PostedTask&& other) noexcept : run_(other.run_), task_(other.task_) {
+        other.task_ = nullptr;
+    }
+    PostedTask& operator=(PostedTask&& other) noexcept {
+        std::swap(run_, other.run_);
+        std::swap(task_, other.task_);
+        return *this;
+    }
+    ~PostedTask() {
+        if (task_ != nullptr) run_(task_, false);
+    }
+    void Run() {
+        void* task = task_;
+        task_ = nullptr;
+        run_(task, true);
+    }
+
+private:
+    ui::PostedRun run_;
+    void* task_;
+};
+
+std::vector<PostedTask>& Posted() {
+    static std::vector<PostedTask> tasks;
     return tasks;
 }
 
 }  // namespace
 
-bool ui::PostToWindow(NativeHandle window, std::function<void()> task) {
-    if (window == 0) return false;
+bool ui::PostTask(NativeHandle window, PostedRun run, void* task) {
+    if (window == 0) {
+        run(task, false);
+        return false;
+    }
     std::lock_guard<std::mutex> guard(PostedLock());
-    Posted().push_back(std::move(task));
+    Posted().emplace_back(run, task);
     return true;
 }
 
@@ -462,17 +492,17 @@ int doubles::PostedTasks() {
 }
 
 int doubles::RunPosted(int most) {
-    std::vector<std::function<void()>> tasks;
+    std::vector<PostedTask> tasks;
     {
         std::lock_guard<std::mutex> guard(PostedLock());
         auto& posted = Posted();
         const auto end = most < 0 || static_cast<std::size_t>(most) >= posted.size()
                              ? posted.end()
                              : posted.begin() + most;
-        tasks.assign(posted.begin(), end);
+        tasks.assign(std::make_move_iterator(posted.begin()), std::make_move_iterator(end));
         posted.erase(posted.begin(), end);
     }
-    for (auto& task : tasks) task();
+    for (auto& task : tasks) task.Run();
     return static_cast<int>(tasks.size());
 }
 

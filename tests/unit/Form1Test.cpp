@@ -28,8 +28,11 @@ void ExpectBounds(const ui::Bounds& actual, const ui::Bounds& expected) {
     EXPECT_EQ(actual.height, expected.height);
 }
 
+// A design's text, compared by its characters.
+std::u16string Text(const char16_t* text) { return text != nullptr ? text : u"(null)"; }
+
 void ExpectControlFont(const ui::Font& font) {
-    EXPECT_EQ(font.face, u"MS Sans Serif");
+    EXPECT_EQ(Text(font.face), u"MS Sans Serif");
     EXPECT_EQ(font.points, 9.75f);
     EXPECT_EQ(font.charset, 204);
 }
@@ -51,7 +54,7 @@ TEST_F(FormTest, ControlsStandAtTheirDesign) {
     for (const ButtonCase& b : Buttons) {
         SCOPED_TRACE(b.index);
         const ui::ButtonDesign& design = form->Command1.impl().buttons.at(b.index);
-        EXPECT_EQ(design.caption, b.caption);
+        EXPECT_EQ(Text(design.caption), b.caption);
         ExpectBounds(design.bounds, b.bounds);
         ExpectControlFont(design.font);
         EXPECT_EQ(design.tabIndex, b.tabIndex);
@@ -59,14 +62,14 @@ TEST_F(FormTest, ControlsStandAtTheirDesign) {
     }
 
     const ui::LabelDesign& label1 = form->Label1.impl().design;
-    EXPECT_EQ(label1.caption, u"Сообщение:");
+    EXPECT_EQ(Text(label1.caption), u"Сообщение:");
     ExpectBounds(label1.bounds, {60, 120, 1275, 255});
     ExpectControlFont(label1.font);
     EXPECT_TRUE(form->Label1.impl().visible);
     EXPECT_EQ(form->Label1.impl().labels, &form->Text1);
 
     const ui::LabelDesign& label3 = form->Label3.impl().design;
-    EXPECT_EQ(label3.caption, u"отправлено");
+    EXPECT_EQ(Text(label3.caption), u"отправлено");
     ExpectBounds(label3.bounds, {1500, 120, 2115, 255});
     ExpectControlFont(label3.font);
     EXPECT_FALSE(form->Label3.impl().visible);

@@ -173,7 +173,7 @@ class ValueTest : public PositionTest, public ::testing::WithParamInterface<Valu
 
 TEST_P(ValueTest, ValueIsReadAsFourBytes) {
     Registry().keys[Key]["MeLeft"] = GetParam().value;
-    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", u"MeLeft"),
+    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", "MeLeft"),
               GetParam().read);
 }
 
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PositionTest, MissingValueReadsZeroAndTheKeyIsClosed) {
     Registry().keys[Key] = {};
-    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", u"MeTop"), 0);
+    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", "MeTop"), 0);
     EXPECT_EQ(Count("RegCloseKey"), 1);
 }
 

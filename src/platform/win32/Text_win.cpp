@@ -4,10 +4,12 @@
 
 namespace platform {
 
+// One return path each, so the string is built in place of the result.
+
 std::u16string FromAnsi(std::string_view bytes) {
-    if (bytes.empty()) return {};
     const int length = static_cast<int>(bytes.size());
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+    const int n =
+        length > 0 ? MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0) : 0;
     std::u16string text(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
     if (n > 0) {
         MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(text.data()), n);
@@ -16,10 +18,11 @@ std::u16string FromAnsi(std::string_view bytes) {
 }
 
 std::string ToAnsi(std::u16string_view text) {
-    if (text.empty()) return {};
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    const int n = length > 0
+                      ? WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr)
+                      : 0;
     std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
     if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide, length, bytes.data(), n, nullptr, nullptr);
     return bytes;

@@ -10,6 +10,16 @@ namespace {
 
 constexpr UINT EndUpdate = WM_APP + 1;
 
+// LB_GETTEXT writes the terminator too, where a string keeps room for it.
+// For an index with no item both answer LB_ERR, and the text is empty.
+std::u16string ItemText(HWND list, int index) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+    std::u16string text(static_cast<std::size_t>(length > 0 ? length : 0), u'\0');
+    KeepWritten(text, SendMessageW(list, LB_GETTEXT, index,
+                                   reinterpret_cast<LPARAM>(WideBuffer(text))));
+    return text;
+}
+
 bool ItemChecked(HWND list, int index) { return SendMessageW(list, LB_GETITEMDATA, index, 0) == 1; }
 
 void Toggle(HWND list, int index) {
@@ -54,13 +64,12 @@ void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
     UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
     if (ItemChecked(hwnd, static_cast<int>(item.itemID))) state |= DFCS_CHECKED;
     DrawFrameControl(dc, &check, DFC_BUTTON, state);
-    const int length = static_cast<int>(SendMessageW(hwnd, LB_GETTEXTLEN, item.itemID, 0));
-    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    SendMessageW(hwnd, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    const std::u16string text = ItemText(hwnd, static_cast<int>(item.itemID));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT label{check.right + 3, r.top, r.right, r.bottom};
-    DrawTextW(dc, text.c_str(), length, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &label,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
 }
 
@@ -76,7 +85,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
         if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < SendMessageW(hwnd, LB_GETCOUNT, 0, 0)) {
             Toggle(hwnd, LOWORD(hit));
-            if (list->self->Click) list->self->Click();
+            list->self->Click();
         }
         return result;
     }
@@ -87,7 +96,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             const int current = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
             if (!repeat && current >= 0) {
                 Toggle(hwnd, current);
-                if (list->self->Click) list->self->Click();
+                list->self->Click();
             }
             return 0;
         }
@@ -131,7 +140,7 @@ CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make
     l.sink.owner = &l;
     l.reader.Attach(*this, [](CheckList& list, int index) {
         Toggle(list.impl().hwnd, index);
-        if (list.Click) list.Click();
+        list.Click();
     });
     Subclass(l.hwnd, ReadableListProc);
 }
@@ -156,13 +165,7 @@ int CheckList::Count() const {
     return static_cast<int>(SendMessageW(impl_->hwnd, LB_GETCOUNT, 0, 0));
 }
 
-std::u16string CheckList::Item(int index) const {
-    const LRESULT length = SendMessageW(impl_->hwnd, LB_GETTEXTLEN, index, 0);
-    if (length < 0) return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT got = SendMessageW(impl_->hwnd, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    return FromWide(text.c_str(), static_cast<std::size_t>(got > 0 ? got : 0));
-}
+std::u16string CheckList::Item(int index) const { return ItemText(impl_->hwnd, index); }
 
 bool CheckList::Checked(int index) const { return ItemChecked(impl_->hwnd, index); }
 float CheckList::Left() const { return ControlGet(impl_->hwnd, Edge::Left); }

@@ -6,7 +6,26 @@
 
 namespace ui::win32 {
 
-HWND CreateControl(Window& parent, const wchar_t* className, const std::u16string& text,
+namespace {
+
+using TabOrder = std::vector<std::pair<int, HWND>>;   // tab index and control, in z-order
+
+void InsertAt(TabOrder& order, std::size_t at, std::pair<int, HWND> entry) {
+    order.push_back(entry);
+    for (std::size_t i = order.size() - 1; i > at; --i) order[i] = order[i - 1];
+    order[at] = entry;
+}
+
+// The control's place in order; order.size() when it is not there.
+std::size_t PlaceOf(const TabOrder& order, HWND control) {
+    std::size_t at = 0;
+    while (at < order.size() && order[at].second != control) ++at;
+    return at;
+}
+
+}  // namespace
+
+HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* text,
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink) {
     Window::Impl& w = parent.impl();
@@ -16,13 +35,14 @@ HWND CreateControl(Window& parent, const wchar_t* className, const std::u16strin
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(sink));
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.FontFor(font)), FALSE);
-    // The dialog manager walks the children in z-order: keep it the tab order.
-    auto next = std::upper_bound(
-        w.tabOrder.begin(), w.tabOrder.end(), tabIndex,
-        [](int index, const std::pair<int, HWND>& entry) { return index < entry.first; });
-    HWND after = next == w.tabOrder.begin() ? HWND_TOP : std::prev(next)->second;
+    // The dialog manager walks the children in z-order: keep it the tab order,
+    // each control after those of its index made before it.
+    TabOrder& order = w.tabOrder;
+    std::size_t at = 0;
+    while (at < order.size() && order[at].first <= tabIndex) ++at;
+    HWND after = at == 0 ? HWND_TOP : order[at - 1].second;
     SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    w.tabOrder.insert(next, {tabIndex, control});
+    InsertAt(order, at, {tabIndex, control});
     return control;
 }
 
@@ -50,8 +70,7 @@ RECT InParent(HWND control) {
 
 }  // namespace
 
-float ControlGet(HWND control, Edge edge) {
-    const RECT r = InParent(control);
+float EdgeOf(const RECT& r, Edge edge) {
     switch (edge) {
     case Edge::Left: return ToTwips(r.left);
     case Edge::Top: return ToTwips(r.top);
@@ -61,8 +80,7 @@ float ControlGet(HWND control, Edge edge) {
     return 0;
 }
 
-void ControlSet(HWND control, Edge edge, float twips) {
-    const RECT was = InParent(control);
+void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, UINT flags) {
     RECT r = was;
     const int pixels = ToPixels(twips);
     int width = r.right - r.left;
@@ -75,13 +93,19 @@ void ControlSet(HWND control, Edge edge, float twips) {
     }
     if (r.left == was.left && r.top == was.top && width == was.right - was.left &&
         height == was.bottom - was.top) {
-        return;   // nothing moves, so nothing needs repainting
+        return;
     }
     const UINT keep = edge == Edge::Left || edge == Edge::Top ? SWP_NOSIZE : SWP_NOMOVE;
-    // The control paints itself at its new place; copying its old pixels there
-    // copies whatever the parent had not painted yet.
-    SetWindowPos(control, nullptr, r.left, r.top, width, height,
-                 keep | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    SetWindowPos(hwnd, nullptr, r.left, r.top, width, height,
+                 keep | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+}
+
+float ControlGet(HWND control, Edge edge) { return EdgeOf(InParent(control), edge); }
+
+// The control paints itself at its new place; copying its old pixels there
+// copies whatever the parent had not painted yet.
+void ControlSet(HWND control, Edge edge, float twips) {
+    SetEdge(control, InParent(control), edge, twips, SWP_NOCOPYBITS);
 }
 
 }  // namespace ui::win32
@@ -116,8 +140,8 @@ struct TextBox::Impl {
 TextBox::TextBox(Window& parent, const TextBoxDesign& design) : impl_(std::make_unique<Impl>()) {
     DWORD style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     if (design.verticalScrollBar) style |= WS_VSCROLL;
-    impl_->sink.command = [this](WORD code) {
-        if (code == EN_CHANGE && Change) Change();
+    impl_->sink.command = [this](HWND, WORD code) {
+        if (code == EN_CHANGE) Change();
     };
     if (design.buttonTextColour) impl_->sink.textColour = COLOR_BTNTEXT;
     impl_->hwnd = CreateControl(parent, L"EDIT", u"", style, WS_EX_CLIENTEDGE, design.bounds,
@@ -143,16 +167,12 @@ void TextBox::SetHeight(float twips) { ControlSet(impl_->hwnd, Edge::Height, twi
 
 struct ButtonGroup::Impl {
     Window* parent = nullptr;
-    struct Button {
-        int index;
-        HWND hwnd;
-        std::unique_ptr<ControlSink> sink;
-    };
-    std::vector<Button> buttons;
+    ControlSink sink;                             // every button's
+    std::vector<std::pair<int, HWND>> buttons;    // each one's index and control
 
     HWND Find(int index) const {
-        for (const Button& b : buttons) {
-            if (b.index == index) return b.hwnd;
+        for (const auto& [at, hwnd] : buttons) {
+            if (at == index) return hwnd;
         }
         return nullptr;
     }
@@ -160,23 +180,25 @@ struct ButtonGroup::Impl {
 
 ButtonGroup::ButtonGroup(Window& parent) : impl_(std::make_unique<Impl>()) {
     impl_->parent = &parent;
+    impl_->sink.command = [this](HWND control, WORD code) {
+        if (code != BN_CLICKED) return;
+        for (const auto& [index, hwnd] : impl_->buttons) {
+            if (hwnd == control) return Click(index);
+        }
+    };
 }
 
 ButtonGroup::~ButtonGroup() {
-    for (const Impl::Button& b : impl_->buttons) Detach(b.hwnd);
+    for (const auto& button : impl_->buttons) Detach(button.second);
 }
 
 // The cancel button carries the id the dialog manager sends for Esc.
 void ButtonGroup::Add(int index, const ButtonDesign& design) {
-    auto sink = std::make_unique<ControlSink>();
-    sink->command = [this, index](WORD code) {
-        if (code == BN_CLICKED && Click) Click(index);
-    };
     const int id = design.cancel ? IDCANCEL : 100 + index;
     HWND hwnd = CreateControl(*impl_->parent, L"BUTTON", design.caption,
                               WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, design.bounds,
-                              design.tabIndex, id, design.font, sink.get());
-    impl_->buttons.push_back({index, hwnd, std::move(sink)});
+                              design.tabIndex, id, design.font, &impl_->sink);
+    impl_->buttons.push_back({index, hwnd});
 }
 
 float ButtonGroup::Top(int index) const { return ControlGet(impl_->Find(index), Edge::Top); }
@@ -214,32 +236,34 @@ void Label::Labels(TextBox& control) {
     HWND edit = control.impl().hwnd;
     HWND above = GetWindow(edit, GW_HWNDPREV);
     if (above == label) return;
-    auto& order = impl_->window->tabOrder;
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [label](const std::pair<int, HWND>& entry) { return entry.second == label; }),
-                order.end());
-    auto at = std::find_if(order.begin(), order.end(),
-                           [edit](const std::pair<int, HWND>& entry) { return entry.second == edit; });
-    if (at == order.end()) return;
-    order.insert(at, {at->first, label});
+    TabOrder& order = impl_->window->tabOrder;
+    std::size_t from = PlaceOf(order, label);
+    if (from < order.size()) {
+        for (; from + 1 < order.size(); ++from) order[from] = order[from + 1];
+        order.pop_back();
+    }
+    const std::size_t at = PlaceOf(order, edit);
+    if (at == order.size()) return;
+    InsertAt(order, at, {order[at].first, label});
     SetWindowPos(label, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-Menu::Menu(Window&, const std::u16string&) : impl_(std::make_unique<Impl>()) {
+Menu::Menu(Window&, const char16_t*) : impl_(std::make_unique<Impl>()) {
     impl_->menu = CreatePopupMenu();
 }
 
 Menu::~Menu() { DestroyMenu(impl_->menu); }
 
-MenuItem::MenuItem(Menu& menu, const std::u16string& caption, bool enabled)
+MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
     : impl_(std::make_unique<Impl>()) {
     Menu::Impl& m = menu.impl();
     impl_->self = this;
     impl_->menu = &m;
-    impl_->id = static_cast<UINT>(1000 + m.items.size());
-    m.items.push_back(impl_.get());
-    if (caption == u"-") {
+    impl_->id = 1000 + m.count++;
+    impl_->previous = m.last;
+    m.last = impl_.get();
+    if (caption[0] == u'-' && caption[1] == u'\0') {
         AppendMenuW(m.menu, MF_SEPARATOR, impl_->id, nullptr);
     } else {
         AppendMenuW(m.menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), impl_->id,

@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +15,20 @@
 
 namespace ui::win32 {
 
-inline const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
+inline const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+inline const wchar_t* Wide(const std::u16string& text) { return Wide(text.c_str()); }
 
-inline std::u16string FromWide(const wchar_t* text, std::size_t length) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+// A string's characters as a buffer the platform writes into.
+inline wchar_t* WideBuffer(std::u16string& text) { return reinterpret_cast<wchar_t*>(text.data()); }
+
+// Keeps the first length characters of text, those the platform reported
+// writing into it; none for an error.
+inline void KeepWritten(std::u16string& text, LRESULT length) {
+    if (length <= 0) {
+        text.clear();
+    } else if (static_cast<std::size_t>(length) < text.size()) {
+        text.erase(static_cast<std::size_t>(length));
+    }
 }
 
 std::u16string WindowText(HWND window);
@@ -32,8 +39,8 @@ float ToTwips(int pixels);
 // Every child control keeps one of these in its GWLP_USERDATA, so that the
 // parent can hand it the notifications the child sends.
 struct ControlSink {
-    std::function<void(WORD code)> command;
-    std::function<void(const DRAWITEMSTRUCT&)> draw;
+    Event<void(HWND control, WORD code)> command;
+    Event<void(const DRAWITEMSTRUCT&)> draw;
     int textColour = -1;              // a system colour for the text, or the default
     // A subclassed control: its own procedure, and the object behind it.
     WNDPROC original = nullptr;
@@ -45,12 +52,19 @@ inline ControlSink* SinkOf(HWND control) {
 }
 
 // A child control of the window at its design bounds, in the tab order its index gives.
-HWND CreateControl(Window& parent, const wchar_t* className, const std::u16string& text,
+HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* text,
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink);
 
-// A child control's left, top, width or height in its parent's client area, twips.
+// A rectangle's left, top, width or height, twips.
 enum class Edge { Left, Top, Width, Height };
+float EdgeOf(const RECT& r, Edge edge);
+// Moves one edge of hwnd, which stands at was, to twips; flags adds to the
+// SWP_ flags. A move to where it already is changes nothing and raises
+// nothing, so it is not made: each one costs the window manager a round trip.
+void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, UINT flags);
+
+// A child control's left, top, width or height in its parent's client area, twips.
 float ControlGet(HWND control, Edge edge);
 void ControlSet(HWND control, Edge edge, float twips);
 
@@ -82,7 +96,12 @@ struct ui::Window::Impl {
     std::uint32_t notificationIcon = 0;
     HWND lastFocus = nullptr;
     std::vector<std::pair<int, HWND>> tabOrder;
-    std::vector<std::pair<Font, HFONT>> fonts;
+    struct MadeFont {
+        Font font;
+        HFONT handle;
+        MadeFont* next;
+    };
+    MadeFont* fonts = nullptr;                   // made for the controls, the latest first
 
     void BeginUnload(CloseReason reason);
     HFONT FontFor(const Font& font);
@@ -91,17 +110,23 @@ struct ui::Window::Impl {
     int busy = 0;                                // waits under way
     bool heldClose = false;
     CloseReason heldReason = CloseReason::Code;
-    std::vector<std::vector<HANDLE>*> waits;     // the handles each wait still waits for
+    struct Wait {
+        std::vector<NativeHandle> open;          // the handles it still waits for
+        Wait* outer;
+    };
+    Wait* waits = nullptr;                       // the innermost
     bool HoldClose(CloseReason reason);
 };
 
 struct ui::Menu::Impl {
     HMENU menu = nullptr;
-    std::vector<MenuItem::Impl*> items;
+    UINT count = 0;
+    MenuItem::Impl* last = nullptr;   // the items, each linking the one added before it
 };
 
 struct ui::MenuItem::Impl {
     MenuItem* self = nullptr;
     Menu::Impl* menu = nullptr;
     UINT id = 0;
+    MenuItem::Impl* previous = nullptr;
 };

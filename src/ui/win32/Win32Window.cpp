@@ -1,7 +1,6 @@
 // The main window on Win32: its class and procedure, geometry in twips, the
 // unload sequence, the pop-up menu and the message loop.
 #include <algorithm>
-#include <cmath>
 
 #include "resources/resource.h"
 #include "ui/win32/Win32Internal.h"
@@ -23,19 +22,19 @@ float ScreenTwipsPerPixel() {
     return value;
 }
 
+// Halves away from zero, as lround does. Twips over twips per pixel never lie
+// within a rounding error of a half without being one.
+int Round(double value) { return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5); }
+
 Window::Impl* ImplOf(HWND hwnd) {
     return reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-void Raise(const std::function<void()>& event) {
-    if (event) event();
 }
 
 LRESULT OnCommand(WPARAM wParam, LPARAM lParam) {
     HWND control = reinterpret_cast<HWND>(lParam);
     if (control == nullptr) return 0;   // Enter without a default button, menu accelerators
-    if (ControlSink* sink = SinkOf(control); sink != nullptr && sink->command) {
-        sink->command(HIWORD(wParam));
+    if (ControlSink* sink = SinkOf(control); sink != nullptr) {
+        sink->command(control, HIWORD(wParam));
     }
     return 0;
 }
@@ -63,18 +62,12 @@ void OnLeftButtonDown(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
     const bool notification = w.notificationIcon != 0 && wParam == w.notificationIcon &&
                               HIWORD(lParam) == 0 && code >= WM_MOUSEFIRST &&
                               code <= WM_MOUSELAST;
-    if (!notification || !w.self->MouseDown) return;
-    w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
+    if (notification) w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
 }
 
-// Work handed back from other threads: a posted message carries the task.
+// Work handed back from other threads: a posted message carries the task as
+// lParam and what runs it as wParam.
 constexpr UINT PostedTaskMessage = WM_APP + 0x715;
-
-void RunPostedTask(LPARAM lParam) {
-    auto* task = reinterpret_cast<std::function<void()>*>(lParam);
-    if (*task) (*task)();
-    delete task;
-}
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -86,17 +79,17 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     Window::Impl* w = ImplOf(hwnd);
     if (w == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (w->taskbarCreated != 0 && message == w->taskbarCreated) {
-        Raise(w->self->TaskbarCreated);
+        w->self->TaskbarCreated();
         return 0;
     }
     if (message == PostedTaskMessage) {
-        RunPostedTask(lParam);
+        reinterpret_cast<PostedRun>(wParam)(reinterpret_cast<void*>(lParam), true);
         return 0;
     }
     switch (message) {
     case WM_SIZE:
         ++w->sizeMessages;
-        Raise(w->self->Resize);
+        w->self->Resize();
         return 0;
     case WM_COMMAND:
         return OnCommand(wParam, lParam);
@@ -145,6 +138,19 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The dialog manager takes the keys that move the focus and press buttons.
+void Deliver(const Window::Impl& w, MSG& msg) {
+    if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void WaitForAll(const std::vector<NativeHandle>& handles) {
+    for (NativeHandle handle : handles) {
+        WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
+    }
+}
+
 void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
     static bool registered = false;
     if (registered) return;
@@ -170,15 +176,17 @@ void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
 }  // namespace
 
 int ToPixels(float twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / ScreenTwipsPerPixel()));
+    return Round(static_cast<double>(twips) / ScreenTwipsPerPixel());
 }
 
 float ToTwips(int pixels) { return static_cast<float>(pixels) * ScreenTwipsPerPixel(); }
 
+// The platform writes the terminator too, where a string keeps room for it.
 std::u16string WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-    return FromWide(text.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)), u'\0');
+    const int length = GetWindowTextW(window, WideBuffer(text), static_cast<int>(text.size() + 1));
+    KeepWritten(text, length);
+    return text;
 }
 
 }  // namespace ui::win32
@@ -191,29 +199,31 @@ void Window::Impl::BeginUnload(CloseReason reason) {
     if (unloading || HoldClose(reason)) return;
     unloading = true;
     bool cancel = false;
-    if (self->QueryUnload) self->QueryUnload(cancel, reason);
+    self->QueryUnload(cancel, reason);
     if (cancel) {
         unloading = false;
         return;
     }
-    if (self->Unload) self->Unload();
+    self->Unload();
     DestroyWindow(hwnd);
 }
 
 HFONT Window::Impl::FontFor(const Font& font) {
-    if (font.face.empty()) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    for (const auto& [made, handle] : fonts) {
-        if (made.face == font.face && made.points == font.points && made.charset == font.charset) {
-            return handle;
+    if (font.face == nullptr || font.face[0] == u'\0') {
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    for (const MadeFont* made = fonts; made != nullptr; made = made->next) {
+        if (std::u16string_view(made->font.face) == font.face &&
+            made->font.points == font.points && made->font.charset == font.charset) {
+            return made->handle;
         }
     }
-    const int height = -static_cast<int>(
-        std::lround(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel()));
+    const int height = -Round(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel());
     HFONT made = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                              Wide(font.face));
-    fonts.emplace_back(font, made);
+    fonts = new MadeFont{font, made, fonts};
     return made;
 }
 
@@ -245,20 +255,20 @@ Window::~Window() {
         DestroyWindow(w.hwnd);
     }
     if (w.owner != nullptr) DestroyWindow(w.owner);
-    for (const auto& font : w.fonts) DeleteObject(font.second);
+    while (Impl::MadeFont* made = w.fonts) {
+        w.fonts = made->next;
+        DeleteObject(made->handle);
+        delete made;
+    }
     if (w.bigIcon != nullptr) DestroyIcon(w.bigIcon);
     if (w.smallIcon != nullptr) DestroyIcon(w.smallIcon);
 }
 
 void Window::Run() {
     Impl& w = *impl_;
-    if (Load) Load();
+    Load();
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) Deliver(w, msg);
 }
 
 // The first display raises Resize, as every later change of size or state does.
@@ -266,13 +276,13 @@ void Window::Run() {
 // their places while nothing of them is drawn yet.
 void Window::Show() {
     Impl& w = *impl_;
-    if (!w.displayed && !IsWindowVisible(w.hwnd) && Resize) Resize();
+    if (!w.displayed && !IsWindowVisible(w.hwnd)) Resize();
     const int before = w.sizeMessages;
     ShowWindow(w.hwnd, SW_SHOW);
     SetForegroundWindow(w.hwnd);
     if (!w.displayed) {
         w.displayed = true;
-        if (w.sizeMessages == before && Resize) Resize();
+        if (w.sizeMessages == before) Resize();
     }
 }
 
@@ -286,44 +296,19 @@ RECT Frame(HWND hwnd) {
     return r;
 }
 
-// A move to where the window already is changes nothing and raises nothing,
-// so it is not made: each one costs the window manager a round trip.
-void Place(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
-    const RECT r = Frame(hwnd);
-    const bool moves = (flags & SWP_NOMOVE) == 0 && (x != r.left || y != r.top);
-    const bool sizes =
-        (flags & SWP_NOSIZE) == 0 && (cx != r.right - r.left || cy != r.bottom - r.top);
-    if (!moves && !sizes) return;
-    SetWindowPos(hwnd, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+float FrameGet(HWND hwnd, Edge edge) { return EdgeOf(Frame(hwnd), edge); }
+void FrameSet(HWND hwnd, Edge edge, float twips) { SetEdge(hwnd, Frame(hwnd), edge, twips, 0); }
 
 }  // namespace
 
-float Window::Left() const { return ToTwips(Frame(impl_->hwnd).left); }
-float Window::Top() const { return ToTwips(Frame(impl_->hwnd).top); }
-float Window::Width() const {
-    const RECT r = Frame(impl_->hwnd);
-    return ToTwips(r.right - r.left);
-}
-float Window::Height() const {
-    const RECT r = Frame(impl_->hwnd);
-    return ToTwips(r.bottom - r.top);
-}
-
-void Window::SetLeft(float twips) {
-    Place(impl_->hwnd, ToPixels(twips), Frame(impl_->hwnd).top, 0, 0, SWP_NOSIZE);
-}
-void Window::SetTop(float twips) {
-    Place(impl_->hwnd, Frame(impl_->hwnd).left, ToPixels(twips), 0, 0, SWP_NOSIZE);
-}
-void Window::SetWidth(float twips) {
-    const RECT r = Frame(impl_->hwnd);
-    Place(impl_->hwnd, 0, 0, std::max(0, ToPixels(twips)), r.bottom - r.top, SWP_NOMOVE);
-}
-void Window::SetHeight(float twips) {
-    const RECT r = Frame(impl_->hwnd);
-    Place(impl_->hwnd, 0, 0, r.right - r.left, std::max(0, ToPixels(twips)), SWP_NOMOVE);
-}
+float Window::Left() const { return FrameGet(impl_->hwnd, Edge::Left); }
+float Window::Top() const { return FrameGet(impl_->hwnd, Edge::Top); }
+float Window::Width() const { return FrameGet(impl_->hwnd, Edge::Width); }
+float Window::Height() const { return FrameGet(impl_->hwnd, Edge::Height); }
+void Window::SetLeft(float twips) { FrameSet(impl_->hwnd, Edge::Left, twips); }
+void Window::SetTop(float twips) { FrameSet(impl_->hwnd, Edge::Top, twips); }
+void Window::SetWidth(float twips) { FrameSet(impl_->hwnd, Edge::Width, twips); }
+void Window::SetHeight(float twips) { FrameSet(impl_->hwnd, Edge::Height, twips); }
 
 WindowState Window::State() const {
     if (IsIconic(impl_->hwnd)) return WindowState::Minimised;
@@ -406,8 +391,8 @@ void Window::PopupMenu(Menu& menu) {
         TrackPopupMenu(menu.impl().menu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, at.x,
                        at.y, 0, hwnd, nullptr));
     PostMessageW(hwnd, WM_NULL, 0, 0);
-    for (MenuItem::Impl* item : menu.impl().items) {
-        if (item->id == chosen && item->self->Click) {
+    for (MenuItem::Impl* item = menu.impl().last; item != nullptr; item = item->previous) {
+        if (item->id == chosen) {
             item->self->Click();
             break;
         }
@@ -416,23 +401,27 @@ void Window::PopupMenu(Menu& menu) {
 
 void Window::RequestUnload() { impl_->BeginUnload(CloseReason::Code); }
 
-std::u16string AppTitle() { return PELLWYN_TITLE; }
+const char16_t* AppTitle() { return PELLWYN_TITLE; }
 
 std::u16string ExeBaseName() {
-    std::wstring path(MAX_PATH, L'\0');
+    std::u16string path(MAX_PATH, u'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, WideBuffer(path), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
-            path.resize(n);
+            KeepWritten(path, static_cast<LRESULT>(n));
             break;
         }
-        path.resize(path.size() * 2);
+        path = std::u16string(path.size() * 2, u'\0');
     }
-    const std::size_t slash = path.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    return FromWide(name.c_str(), name.size());
+    // The name after the last separator, up to its last dot.
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/') --start;
+    std::size_t end = path.size();
+    for (std::size_t i = start; i < path.size(); ++i) {
+        if (path[i] == u'.') end = i;
+    }
+    return path.substr(start, end - start);
 }
 
 float ScreenWidth() { return ToTwips(GetSystemMetrics(SM_CXSCREEN)); }
@@ -451,13 +440,12 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
 }
 
 // Work handed back from other threads.
-bool PostToWindow(NativeHandle window, std::function<void()> task) {
-    auto* posted = new std::function<void()>(std::move(task));
-    if (PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage, 0,
-                     reinterpret_cast<LPARAM>(posted))) {
+bool PostTask(NativeHandle window, PostedRun run, void* task) {
+    if (PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage,
+                     reinterpret_cast<WPARAM>(run), reinterpret_cast<LPARAM>(task))) {
         return true;
     }
-    delete posted;
+    run(task, false);
     return false;
 }
 
@@ -476,9 +464,7 @@ bool DispatchPending(Window::Impl& w, int& quitCode) {
             quitCode = static_cast<int>(msg.wParam);
             return false;
         }
-        if (IsWindow(w.hwnd) && IsDialogMessageW(w.hwnd, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        Deliver(w, msg);
     }
     return true;
 }
@@ -494,38 +480,39 @@ bool Window::Impl::HoldClose(CloseReason reason) {
         heldReason = reason;
         return true;
     }
-    for (std::vector<HANDLE>* open : waits) {
-        for (HANDLE handle : *open) WaitForSingleObject(handle, INFINITE);
-    }
+    for (const Wait* wait = waits; wait != nullptr; wait = wait->outer) WaitForAll(wait->open);
     return false;
 }
 
 // Waits with FALSE over the handles still open, so that messages are
 // dispatched as they come, and drops each handle as it is signalled.
 bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
+    static_assert(sizeof(NativeHandle) == sizeof(HANDLE), "the handles are waited on in place");
     Impl& w = *impl_;
-    std::vector<HANDLE> open;
-    for (NativeHandle handle : handles) open.push_back(reinterpret_cast<HANDLE>(handle));
+    Impl::Wait wait{handles, w.waits};
+    std::vector<NativeHandle>& open = wait.open;
     ++w.busy;
-    w.waits.push_back(&open);
+    w.waits = &wait;
     bool quit = false;
     int quitCode = 0;
     while (!open.empty()) {
         const auto n = static_cast<DWORD>(
             std::min<std::size_t>(open.size(), MAXIMUM_WAIT_OBJECTS - 1));
+        const auto* waited = reinterpret_cast<const HANDLE*>(open.data());
         const DWORD woke =
-            quit ? WaitForMultipleObjects(n, open.data(), FALSE, INFINITE)
-                 : MsgWaitForMultipleObjects(n, open.data(), FALSE, INFINITE, QS_ALLINPUT);
+            quit ? WaitForMultipleObjects(n, waited, FALSE, INFINITE)
+                 : MsgWaitForMultipleObjects(n, waited, FALSE, INFINITE, QS_ALLINPUT);
         if (woke < WAIT_OBJECT_0 + n) {
-            open.erase(open.begin() + (woke - WAIT_OBJECT_0));
+            open[woke - WAIT_OBJECT_0] = open.back();   // the order they are waited in is no matter
+            open.pop_back();
         } else if (woke == WAIT_OBJECT_0 + n && !quit) {
             quit = !DispatchPending(w, quitCode);
         } else {
-            for (HANDLE handle : open) WaitForSingleObject(handle, INFINITE);
+            WaitForAll(open);
             open.clear();
         }
     }
-    w.waits.pop_back();
+    w.waits = wait.outer;
     --w.busy;
     if (quit) PostQuitMessage(quitCode);
     if (w.busy == 0 && w.heldClose) {
