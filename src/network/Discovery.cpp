@@ -9,6 +9,7 @@
 #include "platform/Discovery.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "settings/SettingsKey.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
 }
 
 bool DiscoveryAllowed() {
-    const std::u16string path = u"Software\\" + ui::ExeBaseName() + u"\\Discovery";
+    const std::u16string path = SettingsKey(u"Discovery");
     platform::RegKey key = 0;
     if (platform::RegOpenKeyExW(platform::HkeyCurrentUser, path.c_str(), 0, platform::KeyRead,
                                 &key) != 0) {
