@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Size and start-up of pellwyn.exe next to a bare window with a notification
-icon built by the same preset (bench/win32/bare_window.cpp). Prints two tables.
+icon built by the same preset (bench/win32/bare_window.cpp), and next to that
+window with the exe's manifest, font and controls and nothing else
+(bench/win32/bare_controls.cpp). Prints two tables.
 
 Start-up is from CreateProcess to the first window visible, painted and
 waiting for input (bench/win32/startup_timer.cpp), under Wine with its own
-network DLLs. The two programs take turns in one run, after one untimed start
+network DLLs. The programs take turns in one run, after one untimed start
 of each; each start ends with the close box's message, so pellwyn.exe starts
 with its saved position as it does on a user's computer."""
 import shutil
@@ -18,6 +20,7 @@ from conftest import BUILD, EXE, forbid_discovery, open_desktop  # noqa: E402
 
 WORK = ROOT / 'build' / 'bench-startup'
 BARE = BUILD / 'bench' / 'win32' / 'bare_window.exe'
+CONTROLS = BUILD / 'bench' / 'win32' / 'bare_controls.exe'
 TIMER = BUILD / 'bench' / 'win32' / 'startup_timer.exe'
 RUNS = 7
 SIZE_LIMIT = 65536
@@ -28,12 +31,12 @@ def main():
     folder = WORK / 'programs'
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
-    programs = {'pellwyn.exe': EXE, 'bare_window.exe': BARE}
+    programs = {'pellwyn.exe': EXE, 'bare_window.exe': BARE, 'bare_controls.exe': CONTROLS}
     for name, source in programs.items():
         shutil.copy(source, folder / name)
     times = {name: [] for name in programs}
     with open_desktop(WORK) as desktop:
-        # The pointer waits off the Wine desktop, where neither window appears
+        # The pointer waits off the Wine desktop, where no window appears
         # under it and none of their controls light up for it.
         desktop.xdotool('mousemove', 1023, 0)
         forbid_discovery(desktop)
@@ -51,12 +54,15 @@ def main():
     print()
     pellwyn = statistics.median(times['pellwyn.exe'])
     floor = statistics.median(times['bare_window.exe'])
-    print(f'{"start-up":>16} {"median ms":>10} {"runs":>5}  target ratio <= {TARGET}')
-    print(f'{"pellwyn.exe":>16} {pellwyn:>10.1f} {RUNS:>5}')
-    print(f'{"bare_window.exe":>16} {floor:>10.1f} {RUNS:>5}')
-    print(f'{"ratio":>16} {pellwyn / floor:>10.2f}')
+    controls = statistics.median(times['bare_controls.exe'])
+    print(f'{"start-up":>17} {"median ms":>10} {"runs":>5}  target ratio <= {TARGET}')
+    print(f'{"pellwyn.exe":>17} {pellwyn:>10.1f} {RUNS:>5}')
+    print(f'{"bare_window.exe":>17} {floor:>10.1f} {RUNS:>5}')
+    print(f'{"bare_controls.exe":>17} {controls:>10.1f} {RUNS:>5}')
+    print(f'{"ratio":>17} {pellwyn / floor:>10.2f}  (bare_controls.exe: {controls / floor:.2f};'
+          f' pellwyn.exe to it: {pellwyn / controls:.2f})')
     for name, runs in times.items():
-        print(f'{name:>16} runs, ms: {" ".join(f"{v:.0f}" for v in runs)}')
+        print(f'{name:>17} runs, ms: {" ".join(f"{v:.0f}" for v in runs)}')
     return 0
 
 
