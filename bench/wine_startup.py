@@ -2,7 +2,7 @@
 """Size and start-up of pellwyn.exe next to a bare window with a notification
 icon built by the same preset (bench/win32/bare_window.cpp), and next to that
 window with the exe's manifest, font and controls and nothing else
-(bench/win32/bare_controls.cpp). Prints two tables.
+(bare_controls.exe, the same source). Prints two tables.
 
 Start-up is from CreateProcess to the first window visible, painted and
 waiting for input (bench/win32/startup_timer.cpp), under Wine with its own
