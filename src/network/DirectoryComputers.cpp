@@ -202,13 +202,7 @@ bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16
     std::vector<std::u16string> names;
     if (!ReadAllPages(session.get(), *base, budget, names)) return false;
     for (const std::u16string& name : names) {
-        if (name.empty()) continue;
-        // Shaped as the browse list gives a server.
-        NetResourceEntry& row = rows.emplace_back();
-        row.Scope = 2;         // RESOURCE_GLOBALNET
-        row.DisplayType = 2;   // RESOURCEDISPLAYTYPE_SERVER
-        row.Usage = 2;         // RESOURCEUSAGE_CONTAINER
-        row.RemoteName.assign(u"\\\\").append(name);
+        if (!name.empty()) AddServerRow(rows, name);
     }
     return !rows.empty();
 }

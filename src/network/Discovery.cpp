@@ -161,11 +161,7 @@ void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16
     for (const NetResourceEntry& row : *form.network.NetResources) {
         if (LastPathPart(row.RemoteName) == name) return;
     }
-    NetResourceEntry& row = form.network.NetResources->emplace_back();
-    row.Scope = 2;        // globally on the network
-    row.DisplayType = 2;  // a server
-    row.Usage = 2;        // a container
-    row.RemoteName = u"\\\\" + name;
+    AddServerRow(*form.network.NetResources, name);
     ++form.discovery.rows;
     form.List1.AddItem(name);
 }

@@ -48,6 +48,14 @@ void StoreResource(const NetResourceScratch& r, NetResourceEntry& row, const cha
 
 void ClearNetResource(NetResourceScratch& scratch) { scratch = NetResourceScratch{}; }
 
+void AddServerRow(std::vector<NetResourceEntry>& rows, const std::u16string& name) {
+    NetResourceEntry& row = rows.emplace_back();
+    row.Scope = 2;         // RESOURCE_GLOBALNET
+    row.DisplayType = 2;   // RESOURCEDISPLAYTYPE_SERVER
+    row.Usage = 2;         // RESOURCEUSAGE_CONTAINER
+    row.RemoteName.assign(u"\\\\").append(name);
+}
+
 std::u16string CopyAnsiString(const char* text, const char* begin, const char* end) {
     if (text == nullptr) return {};
     // Names and comments come from other machines: read them only inside the buffer.

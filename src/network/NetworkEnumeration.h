@@ -46,6 +46,9 @@ BatchStep ReadEnumBatch(std::uint32_t answer, const char* buffer, std::uint32_t 
                         std::vector<NetResourceEntry>& rows, NetResourceScratch& scratch);
 
 void ClearNetResource(NetResourceScratch& scratch);
+// Appends the row the browse list gives for the server called name: \\name,
+// on the whole network, a container.
+void AddServerRow(std::vector<NetResourceEntry>& rows, const std::u16string& name);
 // Copies a record whose texts lie in the enumeration buffer [begin, end) into row.
 void StoreResource(const NetResourceScratch& record, NetResourceEntry& row, const char* begin,
                    const char* end);
