@@ -9,6 +9,7 @@
 #include "platform/Discovery.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "settings/RegistryValues.h"
 #include "settings/SettingsKey.h"
 
 namespace {
@@ -138,11 +139,8 @@ bool DiscoveryAllowed() {
                                 &key) != 0) {
         return true;
     }
-    std::uint32_t value = 1, type = 0, size = sizeof value;
-    const bool never = platform::RegQueryValueExW(key, u"WSDiscovery", nullptr, &type,
-                                                  reinterpret_cast<std::uint8_t*>(&value),
-                                                  &size) == 0 &&
-                       type == platform::RegDword && size == sizeof value && value == 0;
+    std::int32_t value = 1;
+    const bool never = ReadDwordValue(key, "WSDiscovery", value) && value == 0;
     platform::RegCloseKey(key);
     return !never;
 }

@@ -14,11 +14,6 @@ struct StoredGeometry {
     std::int32_t Top = 0;
 };
 
-// Opens the key under root, creating it when missing; 0 on success.
-std::int32_t OpenSettingsKey(platform::RegKey root, const std::u16string& path,
-                             std::uint32_t access, platform::RegKey* key,
-                             std::uint32_t* disposition);
-
 // "MeWidth", "MeHeight", "MeLeft" and "MeTop" under path; nothing unless all
 // four are there as 4-byte REG_DWORD values.
 std::optional<StoredGeometry> ReadPositionRecord(platform::RegKey root, const std::u16string& path);

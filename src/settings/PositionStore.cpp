@@ -4,6 +4,7 @@
 
 #include "app/Form1.h"
 #include "settings/PositionRecord.h"
+#include "settings/RegistryValues.h"
 #include "ui/Layout.h"
 
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path) {

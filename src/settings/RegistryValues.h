@@ -1,0 +1,16 @@
+// The registry as the program's settings use it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Registry.h"
+
+// Opens the key under root, creating it when missing; 0 on success.
+std::int32_t OpenSettingsKey(platform::RegKey root, const std::u16string& path,
+                             std::uint32_t access, platform::RegKey* key,
+                             std::uint32_t* disposition);
+
+// The value name of key when it is a 4-byte REG_DWORD; false, and value
+// untouched, otherwise.
+bool ReadDwordValue(platform::RegKey key, const char* name, std::int32_t& value);
