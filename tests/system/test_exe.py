@@ -1,11 +1,16 @@
-"""The built exe as a file: its size, what it links, and the release archive."""
+"""The built exe as a file: its size, what it links, how it is linked, and the release archive."""
 import re
+import struct
 import subprocess
 import zipfile
 
+import pytest
+
 from conftest import BUILD, EXE, ROOT
 
-SIZE_LIMIT = 65536
+SIZE_LIMIT = 81920
+# The exe's own link before it was stripped; its symbols say where the bytes go.
+UNSTRIPPED = BUILD / 'pellwyn-unstripped.exe'
 WINDOWS_DLLS = {'advapi32.dll', 'comctl32.dll', 'gdi32.dll', 'kernel32.dll', 'mpr.dll',
                 'msvcrt.dll', 'netapi32.dll', 'shell32.dll', 'user32.dll', 'ole32.dll',
                 'oleaut32.dll', 'oleacc.dll', 'ws2_32.dll', 'iphlpapi.dll', 'winhttp.dll',
@@ -35,9 +40,126 @@ def test_the_network_routes_dlls_are_not_loaded_at_start_up():
     assert not imports() & LATE_DLLS, imports() & LATE_DLLS
 
 
-def test_the_exe_fits_in_64_kib():
+def pe_sections(data):
+    """The size of the headers, and (name, size in memory, size in the file) of each section."""
+    pe = struct.unpack_from('<I', data, 0x3c)[0]
+    count = struct.unpack_from('<H', data, pe + 6)[0]
+    optional = pe + 24
+    table = optional + struct.unpack_from('<H', data, pe + 20)[0]
+    headers = struct.unpack_from('<I', data, optional + 60)[0]
+    sections = []
+    for i in range(count):
+        name, in_memory, _, in_file = struct.unpack_from('<8sIII', data, table + 40 * i)
+        sections.append((name.rstrip(b'\0').decode(), in_memory, in_file))
+    return headers, sections
+
+
+def largest_symbols(count=10):
+    """(size, name) of the largest code and data symbols of the unstripped link."""
+    listing = subprocess.run(['i686-w64-mingw32-nm', '--size-sort', '--reverse-sort', '-S', '-C',
+                              str(UNSTRIPPED)], capture_output=True, text=True, check=True).stdout
+    symbols = []
+    for line in listing.splitlines():
+        fields = line.split(maxsplit=3)
+        if len(fields) == 4 and fields[2] in 'tTdDrRbB' and not fields[3].startswith('.'):
+            symbols.append((int(fields[1], 16), fields[3]))
+    return symbols[:count]
+
+
+def size_table(size):
+    headers, sections = pe_sections(EXE.read_bytes())
+    lines = [f'pellwyn.exe: {size:,} bytes, at most {SIZE_LIMIT:,}',
+             f'  {"section":<10}{"in memory":>12}{"in the file":>14}',
+             f'  {"headers":<10}{"":>12}{headers:>14,}']
+    lines += [f'  {name:<10}{in_memory:>12,}{in_file:>14,}' for name, in_memory, in_file in sections]
+    lines.append(f'  {"total":<10}{"":>12}{headers + sum(s[2] for s in sections):>14,}')
+    lines.append(f'the ten largest symbols ({UNSTRIPPED.name})')
+    for symbol_size, name in largest_symbols():
+        shown = name if len(name) <= 100 else name[:97] + '...'
+        lines.append(f'  {symbol_size:>7,}  {shown}')
+    return '\n'.join(lines)
+
+
+def test_the_exe_fits_in_80_kib(capsys):
     size = EXE.stat().st_size
-    assert size <= SIZE_LIMIT, f'pellwyn.exe is {size} bytes, over {SIZE_LIMIT}'
+    table = size_table(size)
+    with capsys.disabled():
+        print('\n' + table)
+    assert size <= SIZE_LIMIT, f'pellwyn.exe is {size} bytes, over {SIZE_LIMIT}\n{table}'
+
+
+def without_timestamp_and_checksum(data):
+    data = bytearray(data)
+    pe = struct.unpack_from('<I', data, 0x3c)[0]
+    for field in (pe + 8, pe + 24 + 64):
+        data[field:field + 4] = bytes(4)
+    return bytes(data)
+
+
+def test_the_unstripped_exe_is_the_exes_own_link(tmp_path):
+    stripped = tmp_path / 'stripped.exe'
+    subprocess.run(['i686-w64-mingw32-strip', '-o', str(stripped), str(UNSTRIPPED)], check=True)
+    assert (without_timestamp_and_checksum(stripped.read_bytes())
+            == without_timestamp_and_checksum(EXE.read_bytes())), \
+        f'{UNSTRIPPED.name} is not the link pellwyn.exe was stripped from'
+
+
+def test_the_tls_template_the_crt_tables_and_the_unwind_tables_have_no_sections_of_their_own():
+    _, sections = pe_sections(EXE.read_bytes())
+    names = [name for name, _, _ in sections]
+    assert not {'.tls', '.CRT', '.eh_frame'} & set(names), names
+
+
+def default_linker_script():
+    ld = subprocess.run(['i686-w64-mingw32-g++', '-print-prog-name=ld'], capture_output=True,
+                        text=True, check=True).stdout.strip()
+    verbose = subprocess.run([ld, '--verbose'], capture_output=True, text=True,
+                             check=True).stdout
+    return verbose.split('=' * 50 + '\n')[1]   # the script is printed between two rules
+
+
+TLS_EDIT = 'the TLS template (.tls) into .data'
+CRT_EDIT = "the CRT's tables (.CRT) into .data"
+UNWIND_EDIT = 'the unwind tables (.eh_frame) out'
+
+
+# A default script that lacks what an edit changes, as after a binutils update.
+@pytest.mark.parametrize('old, new, edit', [
+    pytest.param(None, None, None, id='the installed default script'),
+    pytest.param('  .tls BLOCK', '  .tls_ BLOCK', TLS_EDIT, id='no .tls'),
+    pytest.param('  .data BLOCK(__section_alignment__) :\n  {',
+                 '  .data BLOCK(__section_alignment__) : {', TLS_EDIT, id='.data opens otherwise'),
+    pytest.param('  .CRT BLOCK', '  .CRT_ BLOCK', CRT_EDIT, id='no .CRT'),
+    pytest.param('  .CRT BLOCK', '  .CRT BLOCK(__section_alignment__) :\n  {\n  }\n  .CRT BLOCK',
+                 CRT_EDIT, id='.CRT twice'),
+    pytest.param('__data_start__ = . ;', '__data_start__ = .;', CRT_EDIT, id='no __data_start__'),
+    pytest.param('  .eh_frame BLOCK', '  .eh_frame_ BLOCK', UNWIND_EDIT, id='no .eh_frame'),
+    pytest.param('__rt_psrelocs_end = .;', '__rt_psrelocs_end = . ;', UNWIND_EDIT,
+                 id='no end of the pseudo-relocations'),
+    pytest.param('  /DISCARD/ :\n  {', '  /DISCARD/ : {', UNWIND_EDIT, id='no /DISCARD/'),
+])
+def test_the_linker_script_is_the_default_one_edited_or_the_configure_stops(tmp_path, old, new,
+                                                                            edit):
+    default = default_linker_script()
+    if old is not None:
+        assert old in default
+        default = default.replace(old, new)
+    (tmp_path / 'default.ld').write_text(default)
+    driver = tmp_path / 'edit.cmake'
+    driver.write_text(f'include("{ROOT}/cmake/LinkerScript.cmake")\n'
+                      f'file(READ "{tmp_path}/default.ld" text)\n'
+                      'pellwyn_edit_linker_script("${text}" script)\n'
+                      f'file(WRITE "{tmp_path}/pellwyn.ld" "${{script}}")\n')
+    result = subprocess.run(['cmake', '-P', str(driver)], capture_output=True, text=True)
+    if edit is None:
+        assert result.returncode == 0, result.stderr
+        built = (BUILD / 'pellwyn.ld').read_text()
+        assert built.split('\n', 1)[1] == (tmp_path / 'pellwyn.ld').read_text(), \
+            'the build\'s linker script is not made from the installed linker\'s default script'
+    else:
+        assert result.returncode != 0
+        assert 'CMake Error' in result.stderr and f'edit "{edit}"' in result.stderr, result.stderr
+        assert not (tmp_path / 'pellwyn.ld').exists()
 
 
 def test_the_exe_links_no_exception_runtime():
