@@ -1,4 +1,5 @@
 """The built exe as a file: its size, what it links, how it is linked, and the release archive."""
+import hashlib
 import re
 import struct
 import subprocess
@@ -47,10 +48,16 @@ def pe_sections(data):
     optional = pe + 24
     table = optional + struct.unpack_from('<H', data, pe + 20)[0]
     headers = struct.unpack_from('<I', data, optional + 60)[0]
+    symbols, symbol_count = struct.unpack_from('<II', data, pe + 12)
+    strings = symbols + 18 * symbol_count   # names longer than 8 bytes are kept there, as "/N"
     sections = []
     for i in range(count):
         name, in_memory, _, in_file = struct.unpack_from('<8sIII', data, table + 40 * i)
-        sections.append((name.rstrip(b'\0').decode(), in_memory, in_file))
+        name = name.rstrip(b'\0')
+        if name.startswith(b'/'):
+            start = strings + int(name[1:])
+            name = data[start:data.index(b'\0', start)]
+        sections.append((name.decode(), in_memory, in_file))
     return headers, sections
 
 
@@ -72,7 +79,9 @@ def size_table(size):
              f'  {"section":<10}{"in memory":>12}{"in the file":>14}',
              f'  {"headers":<10}{"":>12}{headers:>14,}']
     lines += [f'  {name:<10}{in_memory:>12,}{in_file:>14,}' for name, in_memory, in_file in sections]
-    lines.append(f'  {"total":<10}{"":>12}{headers + sum(s[2] for s in sections):>14,}')
+    rest = size - headers - sum(in_file for _, _, in_file in sections)
+    if rest:
+        lines.append(f'  {"the rest":<10}{"":>12}{rest:>14,}')
     lines.append(f'the ten largest symbols ({UNSTRIPPED.name})')
     for symbol_size, name in largest_symbols():
         shown = name if len(name) <= 100 else name[:97] + '...'
@@ -88,19 +97,19 @@ def test_the_exe_fits_in_80_kib(capsys):
     assert size <= SIZE_LIMIT, f'pellwyn.exe is {size} bytes, over {SIZE_LIMIT}\n{table}'
 
 
-def without_timestamp_and_checksum(data):
-    data = bytearray(data)
+def digest_without_timestamp_and_checksum(path):
+    data = bytearray(path.read_bytes())
     pe = struct.unpack_from('<I', data, 0x3c)[0]
     for field in (pe + 8, pe + 24 + 64):
         data[field:field + 4] = bytes(4)
-    return bytes(data)
+    return hashlib.sha256(data).hexdigest()
 
 
 def test_the_unstripped_exe_is_the_exes_own_link(tmp_path):
     stripped = tmp_path / 'stripped.exe'
     subprocess.run(['i686-w64-mingw32-strip', '-o', str(stripped), str(UNSTRIPPED)], check=True)
-    assert (without_timestamp_and_checksum(stripped.read_bytes())
-            == without_timestamp_and_checksum(EXE.read_bytes())), \
+    assert digest_without_timestamp_and_checksum(stripped) == \
+        digest_without_timestamp_and_checksum(EXE), \
         f'{UNSTRIPPED.name} is not the link pellwyn.exe was stripped from'
 
 
