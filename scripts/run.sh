@@ -57,8 +57,15 @@ fi
 if $demo; then
     folder=build/demo
     rm -rf "$folder" && mkdir -p "$folder"
-    cp "$exe" build/windows/tests/system/mpr.dll build/windows/tests/system/netapi32.dll \
-        build/windows/tests/system/wtsapi32.dll "$folder/"
+    cp "$exe" "$folder/"
+    # The doubles lie where the program looks for Windows' own DLLs, the
+    # prefix's 32-bit system folder; only this start's override loads them.
+    system32="$WINEPREFIX/drive_c/windows/syswow64"
+    [ -d "$system32" ] || system32="$WINEPREFIX/drive_c/windows/system32"
+    for dll in mpr netapi32 wtsapi32; do
+        cp "build/windows/tests/system/$dll.dll" "$system32/$dll.dll.new"
+        mv -f "$system32/$dll.dll.new" "$system32/$dll.dll"
+    done
     # The browse list fails at once, as where no computer keeps one.
     printf 'open\t1222\n' > "$folder/mpr-fixture.txt"
     # The two Windows 10 and 11 computers have no messenger: their active

@@ -140,7 +140,7 @@ bool DiscoveryAllowed() {
         return true;
     }
     std::int32_t value = 1;
-    const bool never = ReadDwordValue(key, "WSDiscovery", value) && value == 0;
+    const bool never = ReadDwordValue(key, u"WSDiscovery", value) && value == 0;
     platform::RegCloseKey(key);
     return !never;
 }

@@ -10,9 +10,10 @@ std::optional<StoredGeometry> ReadPositionRecord(platform::RegKey root,
         return std::nullopt;
     }
     StoredGeometry g;
-    const bool whole = ReadDwordValue(key, "MeWidth", g.Width) &&
-                       ReadDwordValue(key, "MeHeight", g.Height) &&
-                       ReadDwordValue(key, "MeLeft", g.Left) && ReadDwordValue(key, "MeTop", g.Top);
+    const bool whole = ReadDwordValue(key, u"MeWidth", g.Width) &&
+                       ReadDwordValue(key, u"MeHeight", g.Height) &&
+                       ReadDwordValue(key, u"MeLeft", g.Left) &&
+                       ReadDwordValue(key, u"MeTop", g.Top);
     platform::RegCloseKey(key);
     if (!whole) return std::nullopt;
     return g;

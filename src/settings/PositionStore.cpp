@@ -18,7 +18,7 @@ std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path
     return result;
 }
 
-std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path, const char* name) {
+std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path, const char16_t* name) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
     if (OpenSettingsKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) return 0;
@@ -26,21 +26,21 @@ std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path, con
     std::uint8_t data[4] = {0, 0, 0, 0};
     std::uint32_t type = platform::RegDword;
     std::uint32_t size = sizeof data;
-    if (platform::RegQueryValueExA(key, name, nullptr, &type, data, &size) == 0) {
+    if (platform::RegQueryValueExW(key, name, nullptr, &type, data, &size) == 0) {
         std::memcpy(&result, data, sizeof result);
     }
     platform::RegCloseKey(key);
     return result;
 }
 
-void RegWriteDword(platform::RegKey root, const std::u16string& path, const char* name,
+void RegWriteDword(platform::RegKey root, const std::u16string& path, const char16_t* name,
                    std::int32_t value) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
     if (OpenSettingsKey(root, path, platform::KeyWrite, &key, &disposition) != 0) return;
     std::uint8_t data[4];
     std::memcpy(data, &value, sizeof data);
-    platform::RegSetValueExA(key, name, 0, platform::RegDword, data, sizeof data);
+    platform::RegSetValueExW(key, name, 0, platform::RegDword, data, sizeof data);
     platform::RegCloseKey(key);
 }
 
@@ -63,8 +63,8 @@ void SavePosition(Form1& form) {
     ui::Window& w = form.window;
     if (w.State() == ui::WindowState::Normal && form.state.WindowShown) CaptureGeometry(form);
     const std::u16string& key = form.state.PositionKey;
-    RegWriteDword(platform::HkeyCurrentUser, key, "MeWidth", form.state.SavedWidth);
-    RegWriteDword(platform::HkeyCurrentUser, key, "MeHeight", form.state.SavedHeight);
-    RegWriteDword(platform::HkeyCurrentUser, key, "MeLeft", form.state.SavedLeft);
-    RegWriteDword(platform::HkeyCurrentUser, key, "MeTop", form.state.SavedTop);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeWidth", form.state.SavedWidth);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeHeight", form.state.SavedHeight);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeLeft", form.state.SavedLeft);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeTop", form.state.SavedTop);
 }

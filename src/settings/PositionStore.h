@@ -10,9 +10,9 @@ struct Form1;
 
 // 2 when the key already existed; 1 when it was created now or could not be opened.
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path);
-// Values by their ASCII names. 0 when anything fails.
-std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path, const char* name);
-void RegWriteDword(platform::RegKey root, const std::u16string& path, const char* name,
+// 0 when anything fails.
+std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path, const char16_t* name);
+void RegWriteDword(platform::RegKey root, const std::u16string& path, const char16_t* name,
                    std::int32_t value);
 
 void LoadPosition(Form1& form);

@@ -13,4 +13,4 @@ std::int32_t OpenSettingsKey(platform::RegKey root, const std::u16string& path,
 
 // The value name of key when it is a 4-byte REG_DWORD; false, and value
 // untouched, otherwise.
-bool ReadDwordValue(platform::RegKey key, const char* name, std::int32_t& value);
+bool ReadDwordValue(platform::RegKey key, const char16_t* name, std::int32_t& value);

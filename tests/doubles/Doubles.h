@@ -104,7 +104,7 @@ struct RegistryValue {
 };
 struct RegistrySettings {
     bool openFails = false;
-    std::map<std::string, std::map<std::string, RegistryValue>> keys;
+    std::map<std::string, std::map<std::string, RegistryValue>> keys;   // names in UTF-8
     int open = 0;               // keys open now
 };
 RegistrySettings& Registry();

@@ -348,56 +348,28 @@ std::vector<std::string>& OpenKeys() {
 
 }  // namespace
 
-std::int32_t RegCreateKeyExA(RegKey root, const char* path, std::uint32_t, const char* className,
-                             std::uint32_t options, std::uint32_t access,
+// Keys and value names are held in UTF-8, as the registry holds them in UTF-16:
+// whatever the code page, a name means one key.
+std::int32_t RegCreateKeyExW(RegKey root, const char16_t* path, std::uint32_t,
+                             const char16_t* className, std::uint32_t options, std::uint32_t access,
                              const SecurityAttributes* security, RegKey* key,
                              std::uint32_t* disposition) {
     const SecurityAttributes zero{};
     const bool zeroSecurity =
         security != nullptr && security->nLength == 0 && security->lpSecurityDescriptor == nullptr &&
         security->bInheritHandle == zero.bInheritHandle;
-    Note("RegCreateKeyExA(" + std::to_string(root) + "," + path + ",class=" + className +
-         ",options=" + std::to_string(options) + ",access=" + std::to_string(access) +
-         (zeroSecurity ? ",zero)" : ",security)"));
+    const std::string name = doubles::Utf8(path);
+    Note("RegCreateKeyExW(" + std::to_string(root) + "," + name + ",class=" +
+         doubles::Utf8(className) + ",options=" + std::to_string(options) +
+         ",access=" + std::to_string(access) + (zeroSecurity ? ",zero)" : ",security)"));
     auto& registry = doubles::Registry();
     if (registry.openFails) return 5;
-    const bool existed = registry.keys.count(path) != 0;
-    registry.keys[path];
-    OpenKeys().push_back(path);
+    const bool existed = registry.keys.count(name) != 0;
+    registry.keys[name];
+    OpenKeys().push_back(name);
     *key = OpenKeys().size();
     *disposition = existed ? RegOpenedExistingKey : RegCreatedNewKey;
     ++registry.open;
-    return 0;
-}
-
-std::int32_t RegQueryValueExA(RegKey key, const char* name, std::uint32_t*, std::uint32_t* type,
-                              std::uint8_t* data, std::uint32_t* size) {
-    Note(std::string("RegQueryValueExA(") + name + ",type=" + std::to_string(*type) +
-         ",size=" + std::to_string(*size) + ")");
-    auto& values = doubles::Registry().keys[OpenKeys().at(key - 1)];
-    auto found = values.find(name);
-    if (found == values.end()) return 2;
-    const auto& value = found->second;
-    const std::uint32_t room = *size;
-    *size = static_cast<std::uint32_t>(value.data.size());
-    *type = value.type;
-    if (value.data.size() > room) return 234;
-    std::copy(value.data.begin(), value.data.end(), data);
-    return 0;
-}
-
-std::int32_t RegSetValueExA(RegKey key, const char* name, std::uint32_t, std::uint32_t type,
-                            const std::uint8_t* data, std::uint32_t size) {
-    Note(std::string("RegSetValueExA(") + name + ",type=" + std::to_string(type) +
-         ",size=" + std::to_string(size) + ")");
-    doubles::Registry().keys[OpenKeys().at(key - 1)][name] = {
-        type, std::vector<std::uint8_t>(data, data + size)};
-    return 0;
-}
-
-std::int32_t RegCloseKey(RegKey) {
-    Note("RegCloseKey");
-    --doubles::Registry().open;
     return 0;
 }
 
@@ -418,7 +390,8 @@ std::int32_t RegOpenKeyExW(RegKey root, const char16_t* path, std::uint32_t opti
 std::int32_t RegQueryValueExW(RegKey key, const char16_t* name, std::uint32_t*,
                               std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
     const std::string valueName = doubles::Utf8(name);
-    Note("RegQueryValueExW(" + valueName + ",size=" + std::to_string(*size) + ")");
+    Note("RegQueryValueExW(" + valueName + ",type=" + std::to_string(*type) +
+         ",size=" + std::to_string(*size) + ")");
     auto& values = doubles::Registry().keys[OpenKeys().at(key - 1)];
     auto found = values.find(valueName);
     if (found == values.end()) return 2;
@@ -429,6 +402,22 @@ std::int32_t RegQueryValueExW(RegKey key, const char16_t* name, std::uint32_t*,
     if (data == nullptr) return 0;
     if (value.data.size() > room) return 234;
     std::copy(value.data.begin(), value.data.end(), data);
+    return 0;
+}
+
+std::int32_t RegSetValueExW(RegKey key, const char16_t* name, std::uint32_t, std::uint32_t type,
+                            const std::uint8_t* data, std::uint32_t size) {
+    const std::string valueName = doubles::Utf8(name);
+    Note("RegSetValueExW(" + valueName + ",type=" + std::to_string(type) +
+         ",size=" + std::to_string(size) + ")");
+    doubles::Registry().keys[OpenKeys().at(key - 1)][valueName] = {
+        type, std::vector<std::uint8_t>(data, data + size)};
+    return 0;
+}
+
+std::int32_t RegCloseKey(RegKey) {
+    Note("RegCloseKey");
+    --doubles::Registry().open;
     return 0;
 }
 

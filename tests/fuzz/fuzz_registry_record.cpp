@@ -29,8 +29,8 @@ std::uint32_t Result() {
 
 namespace platform {
 
-std::int32_t RegCreateKeyExA(RegKey, const char* path, std::uint32_t, const char*, std::uint32_t,
-                             std::uint32_t, const SecurityAttributes*, RegKey* key,
+std::int32_t RegCreateKeyExW(RegKey, const char16_t* path, std::uint32_t, const char16_t*,
+                             std::uint32_t, std::uint32_t, const SecurityAttributes*, RegKey* key,
                              std::uint32_t* disposition) {
     if (path == nullptr) __builtin_trap();
     if (input->ConsumeIntegral<std::uint8_t>() == 0xFF) return 5;
@@ -40,8 +40,8 @@ std::int32_t RegCreateKeyExA(RegKey, const char* path, std::uint32_t, const char
     return 0;
 }
 
-std::int32_t RegQueryValueExA(RegKey key, const char* name, std::uint32_t*, std::uint32_t* type,
-                              std::uint8_t* data, std::uint32_t* size) {
+std::int32_t RegQueryValueExW(RegKey key, const char16_t* name, std::uint32_t*,
+                              std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
     if (key != 0x1234 || open != 1 || name == nullptr) __builtin_trap();
     const std::uint32_t result = Result();
     const std::uint32_t room = *size;
@@ -61,8 +61,8 @@ std::int32_t RegQueryValueExA(RegKey key, const char* name, std::uint32_t*, std:
     return static_cast<std::int32_t>(result);
 }
 
-std::int32_t RegSetValueExA(RegKey, const char*, std::uint32_t, std::uint32_t, const std::uint8_t*,
-                            std::uint32_t) {
+std::int32_t RegSetValueExW(RegKey, const char16_t*, std::uint32_t, std::uint32_t,
+                            const std::uint8_t*, std::uint32_t) {
     __builtin_trap();   // reading writes nothing
 }
 

@@ -3,7 +3,9 @@
 One Xvfb display and one Wine prefix serve the whole run; the prefix names a
 virtual desktop with a taskbar, so every program of the run joins it. Each
 test starts its own copies of pellwyn.exe, each in a folder of its own, and
-drives them with real input through xdotool. What Windows knows of the windows
+drives them with real input through xdotool. The DLL doubles lie where the
+program looks for Windows' own DLLs, in the prefix's 32-bit system folder; a
+copy started with their override loads them. What Windows knows of the windows
 comes from the project's inspection program; a screenshot of every test goes to
 the build folder.
 """
@@ -167,6 +169,29 @@ class Desktop:
         return any(b['for'] == hwnd and b['visible'] for b in buttons)
 
 
+def system_folder(prefix):
+    """The prefix's folder that a 32-bit program knows as C:\\windows\\system32."""
+    windows = Path(prefix) / 'drive_c' / 'windows'
+    return windows / 'syswow64' if (windows / 'syswow64').is_dir() else windows / 'system32'
+
+
+def install_doubles(prefix):
+    """Puts the DLL doubles in the prefix's 32-bit system folder, in place of
+    Wine's stand-ins there. Only a process started with their override
+    (WINEDLLOVERRIDES=...=n,b) loads them; any other gets Wine's own DLL. A
+    changed double goes in as a new file, so a program that has the old one
+    loaded keeps it."""
+    folder = system_folder(prefix)
+    for dll in DOUBLES:
+        target = folder / dll.name
+        data = dll.read_bytes()
+        if target.exists() and target.read_bytes() == data:
+            continue
+        fresh = target.with_name(dll.name + '.new')
+        fresh.write_bytes(data)
+        os.replace(fresh, target)
+
+
 def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None, empty_from=None):
     """The fixture of the mpr.dll double, as bytes in Windows-1251.
 
@@ -289,14 +314,13 @@ def prepare(desktop, here, name='pellwyn', fresh=True, network=None, answers=Non
     double (a code, or a code and a delay in ms), the program runs against the
     doubles. sessions: the wtsapi32.dll double's computers (see
     terminal_services); builtin: doubles left out, Wine's own DLL instead.
+    The doubles' fixtures and logs stay in the copy's folder.
     fresh: no registry record."""
     here.mkdir(parents=True)
     shutil.copy(EXE, here / f'{name}.exe')
     doubles = network is not None or answers is not None or sessions is not None
     if doubles:
-        for dll in DOUBLES:
-            if dll.stem not in builtin:
-                shutil.copy(dll, here / dll.name)
+        install_doubles(desktop.prefix)
         (here / 'mpr-fixture.txt').write_bytes(network or neighbourhood())
         (here / 'netapi32-fixture.txt').write_text(''.join(
             f'{to}\t' + '\t'.join(map(str, code if isinstance(code, tuple) else (code,))) + '\n'

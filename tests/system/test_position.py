@@ -1,6 +1,8 @@
 """The window's normal geometry in the real registry of the Wine prefix."""
 import re
 
+import pytest
+
 from conftest import wait_for
 
 TWIPS = 15
@@ -56,9 +58,28 @@ def test_a_run_stores_its_geometry_and_the_next_opens_there(launch, desktop):
     assert second.window()['rect'] == rect
 
 
-def test_values_written_by_hand_are_applied(launch, desktop):
-    store(desktop, MeWidth=7500, MeHeight=5250, MeLeft=1500, MeTop=900)
-    app = launch(fresh=False)
+def test_a_copy_named_outside_the_code_page_keeps_its_record_under_its_own_name(launch,
+                                                                                 desktop):
+    # Wine runs under code page 1251 here, which has no letters for 日本.
+    name = 'pellwyn-日本'
+    first = launch(name=name)
+    drag_title(desktop, first, -150, -100)
+    rect = first.window()['rect']
+    close(desktop, first)
+    assert stored(desktop, name) == {k: ('REG_DWORD', v) for k, v in twips(rect).items()}
+    assert stored(desktop, 'pellwyn-??') == {}
+
+    second = launch(name=name, fresh=False)
+    assert second.window()['rect'] == rect
+
+
+# Records stored before, by the 8-bit registry functions under code page 1251,
+# lie under these very names.
+@pytest.mark.parametrize('name', ['pellwyn', 'копия'], ids=['latin', 'cyrillic'])
+def test_values_written_by_hand_are_applied(launch, desktop, name):
+    desktop.reg('delete', rf'HKCU\Software\{name}', '/f')
+    store(desktop, name, MeWidth=7500, MeHeight=5250, MeLeft=1500, MeTop=900)
+    app = launch(name=name, fresh=False)
     assert app.window()['rect'] == [100, 60, 500, 350]
 
 

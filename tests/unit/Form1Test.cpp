@@ -97,7 +97,7 @@ TEST_F(FormTest, StartUpRunsItsStepsInOrder) {
         "SetWindowPos(4660,-1,0,0,0,0,3)",
         "Window.Top=3412.5",
         "Window.Left=4447.5",
-        "RegCreateKeyExA(2147483649,Software\\pellwyn\\Position,class=,options=0,access=983103,zero)",
+        "RegCreateKeyExW(2147483649,Software\\pellwyn\\Position,class=,options=0,access=983103,zero)",
         "Window.Caption=Pellwyn",
         "Shell_NotifyIconA(0)",
         "Window.Pointer=Hourglass",
@@ -219,8 +219,8 @@ TEST_P(CloseTest, EveryCloseUnloadsOnceSavingThenRemovingTheIcon) {
     EXPECT_TRUE(Window().unloaded);
     EXPECT_EQ(Count("Window.QueryUnload"), 1);
     EXPECT_EQ(Count("Window.Unload"), 1);
-    EXPECT_TRUE(InOrder({"Window.QueryUnload", "Window.Unload", "RegSetValueExA(MeWidth,type=4,size=4)",
-                         "RegSetValueExA(MeTop,type=4,size=4)", "Shell_NotifyIconA(2)"}));
+    EXPECT_TRUE(InOrder({"Window.QueryUnload", "Window.Unload", "RegSetValueExW(MeWidth,type=4,size=4)",
+                         "RegSetValueExW(MeTop,type=4,size=4)", "Shell_NotifyIconA(2)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

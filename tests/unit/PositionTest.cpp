@@ -48,20 +48,20 @@ protected:
 TEST_F(PositionTest, FirstStartCreatesTheKeyAndLoadsNothing) {
     Start();
     EXPECT_EQ(Registry().keys.count(Key), 1u);
-    EXPECT_TRUE(doubles::JournalOf("RegQueryValueExA").empty());
+    EXPECT_TRUE(doubles::JournalOf("RegQueryValueExW").empty());
     ExpectGeometry(6105, 4275, (15000 - 6105) / 2.0f, (11100 - 4275) / 2.0f);
 }
 
 TEST_F(PositionTest, LaterStartReadsTheWholeRecordThenAppliesItInOrder) {
     StoreGeometry(7000, 5000, 1000, 800);
     Start();
-    EXPECT_TRUE(InOrder({"RegQueryValueExA(MeWidth,type=4,size=4)",
-                         "RegQueryValueExA(MeHeight,type=4,size=4)",
-                         "RegQueryValueExA(MeLeft,type=4,size=4)",
-                         "RegQueryValueExA(MeTop,type=4,size=4)", "RegCloseKey", "Window.Width=7000",
+    EXPECT_TRUE(InOrder({"RegQueryValueExW(MeWidth,type=4,size=4)",
+                         "RegQueryValueExW(MeHeight,type=4,size=4)",
+                         "RegQueryValueExW(MeLeft,type=4,size=4)",
+                         "RegQueryValueExW(MeTop,type=4,size=4)", "RegCloseKey", "Window.Width=7000",
                          "Window.Height=5000", "Window.Left=1000", "Window.Top=800",
                          "Window.Caption=Pellwyn"}));
-    EXPECT_EQ(Count("RegCreateKeyExA(2147483649,Software\\pellwyn\\Position,class=,options=0,"
+    EXPECT_EQ(Count("RegCreateKeyExW(2147483649,Software\\pellwyn\\Position,class=,options=0,"
                     "access=983103,zero)"),
               2);
     ExpectGeometry(7000, 5000, 1000, 800);
@@ -173,8 +173,9 @@ class ValueTest : public PositionTest, public ::testing::WithParamInterface<Valu
 
 TEST_P(ValueTest, ValueIsReadAsFourBytes) {
     Registry().keys[Key]["MeLeft"] = GetParam().value;
-    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", "MeLeft"),
-              GetParam().read);
+    EXPECT_EQ(
+        RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", u"MeLeft"),
+        GetParam().read);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PositionTest, MissingValueReadsZeroAndTheKeyIsClosed) {
     Registry().keys[Key] = {};
-    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", "MeTop"), 0);
+    EXPECT_EQ(RegReadDword(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position", u"MeTop"),
+              0);
     EXPECT_EQ(Count("RegCloseKey"), 1);
 }
 
@@ -208,11 +210,11 @@ TEST_F(PositionTest, SaveWritesTheFourValuesInOrderEachThroughItsOwnKey) {
     ForgetJournal();
     form->MnuTrayExit.impl().Choose();
     const std::string open =
-        "RegCreateKeyExA(2147483649,Software\\pellwyn\\Position,class=,options=0,access=131078,zero)";
-    EXPECT_TRUE(InOrder({open, "RegSetValueExA(MeWidth,type=4,size=4)", "RegCloseKey", open,
-                         "RegSetValueExA(MeHeight,type=4,size=4)", "RegCloseKey", open,
-                         "RegSetValueExA(MeLeft,type=4,size=4)", "RegCloseKey", open,
-                         "RegSetValueExA(MeTop,type=4,size=4)", "RegCloseKey",
+        "RegCreateKeyExW(2147483649,Software\\pellwyn\\Position,class=,options=0,access=131078,zero)";
+    EXPECT_TRUE(InOrder({open, "RegSetValueExW(MeWidth,type=4,size=4)", "RegCloseKey", open,
+                         "RegSetValueExW(MeHeight,type=4,size=4)", "RegCloseKey", open,
+                         "RegSetValueExW(MeLeft,type=4,size=4)", "RegCloseKey", open,
+                         "RegSetValueExW(MeTop,type=4,size=4)", "RegCloseKey",
                          "Shell_NotifyIconA(2)"}));
     EXPECT_EQ(Stored("MeWidth"), 6105);
     EXPECT_EQ(Stored("MeHeight"), 4275);
@@ -276,7 +278,44 @@ TEST_F(PositionTest, AnotherExeNameHasARecordOfItsOwn) {
     Start();
     EXPECT_EQ(form->state.PositionKey, u"Software\\копия\\Position");
     EXPECT_EQ(Window().width, 6105);
-    EXPECT_EQ(Registry().keys.count("Software\\\xEA\xEE\xEF\xE8\xFF\\Position"), 1u);
+    EXPECT_EQ(Registry().keys.count("Software\\копия\\Position"), 1u);
 }
+
+struct ExeNameCase {
+    const char* name;
+    std::u16string exe;
+    std::string key;   // the record's key, in UTF-8
+};
+
+void PrintTo(const ExeNameCase& c, std::ostream* os) { *os << c.name; }
+
+class ExeNameTest : public PositionTest, public ::testing::WithParamInterface<ExeNameCase> {};
+
+// Whether or not the 8-bit code page can spell the exe's name, the record is
+// kept under that name, where its other settings are, and read back from there.
+TEST_P(ExeNameTest, TheRecordIsKeptUnderTheExesOwnNameAndReadBackAtTheNextStart) {
+    doubles::Screen().exeBaseName = GetParam().exe;
+    Start();
+    Window().left = 2500;
+    Window().top = 1700;
+    form->MnuTrayExit.impl().Choose();
+    std::vector<std::string> keys;
+    for (const auto& key : Registry().keys) keys.push_back(key.first);
+    EXPECT_EQ(keys, std::vector<std::string>{GetParam().key});
+    EXPECT_EQ(Registry().keys[GetParam().key].size(), 4u);
+
+    Start();
+    ExpectGeometry(6105, 4275, 2500, 1700);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExeNameTest,
+    ::testing::Values(
+        ExeNameCase{"Latin", u"pellwyn", "Software\\pellwyn\\Position"},
+        ExeNameCase{"InTheCodePage", u"Касса", "Software\\Касса\\Position"},
+        ExeNameCase{"OutsideTheCodePage", u"pellwyn-日本", "Software\\pellwyn-日本\\Position"},
+        ExeNameCase{"BeyondTheBasicPlane", u"pellwyn-\U0001F4E8",
+                    "Software\\pellwyn-\U0001F4E8\\Position"}),
+    CaseName<ExeNameCase>);
 
 }  // namespace

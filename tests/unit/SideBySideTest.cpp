@@ -168,7 +168,7 @@ TEST_P(CloseDuringSendTest, TheCloseWaitsForTheSendAndTheWindowUnloadsOnce) {
     EXPECT_EQ(Count("Window.Unload"), 1);
     EXPECT_EQ(CallsPerName().size(), 3u);
     EXPECT_TRUE(InOrder({"Window.CloseHeld", "Window.WaitOver", "Window.QueryUnload",
-                         "Window.Unload", "RegSetValueExA(MeWidth,type=4,size=4)",
+                         "Window.Unload", "RegSetValueExW(MeWidth,type=4,size=4)",
                          "Shell_NotifyIconA(2)"}));
     EXPECT_TRUE(WarningBoxes().empty());   // the user asked to go
 }
@@ -201,7 +201,7 @@ TEST_F(SideBySideTest, AtSessionEndTheSendsEndFirstAndTheWindowUnloadsAtOnce) {
 
     EXPECT_TRUE(Window().unloaded);
     EXPECT_TRUE(InOrder({"Window.WaitWhileBusy", "Window.QueryUnload", "Window.Unload",
-                         "RegSetValueExA(MeWidth,type=4,size=4)", "Window.WaitOver"}));
+                         "RegSetValueExW(MeWidth,type=4,size=4)", "Window.WaitOver"}));
     EXPECT_EQ(CallsPerName().size(), 2u);
     EXPECT_EQ(doubles::Threads().running, 0);
     EXPECT_TRUE(WarningBoxes().empty());

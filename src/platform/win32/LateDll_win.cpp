@@ -1,6 +1,7 @@
 #include "platform/win32/LateDll_win.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace platform::win32 {
 
@@ -16,7 +17,7 @@ struct Load {
 BOOL CALLBACK LoadTable(INIT_ONCE*, void* parameter, void** loaded) {
     const auto* load = static_cast<const Load*>(parameter);
     *loaded = nullptr;
-    const HMODULE module = LoadLibraryW(load->dll);
+    const HMODULE module = LoadSystemDll(load->dll);
     if (module == nullptr) return TRUE;
     auto* slot = static_cast<unsigned char*>(load->table);
     for (std::size_t i = 0; i < load->count; ++i) {
@@ -30,6 +31,20 @@ BOOL CALLBACK LoadTable(INIT_ONCE*, void* parameter, void** loaded) {
 }
 
 }  // namespace
+
+HMODULE LoadSystemDll(const wchar_t* dll) {
+    const HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+    // Windows 7 without its loader update does not know the flag: the whole
+    // path in the system folder then, whose imports are looked for there too.
+    wchar_t path[MAX_PATH];
+    const std::size_t folder = GetSystemDirectoryW(path, MAX_PATH);
+    const std::size_t name = std::wcslen(dll);
+    if (folder == 0 || folder + 2 + name > MAX_PATH) return nullptr;
+    path[folder] = L'\\';
+    std::memcpy(path + folder + 1, dll, (name + 1) * sizeof(wchar_t));
+    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
 
 const void* LoadFunctionsOnce(INIT_ONCE& once, const wchar_t* dll, const char* const* names,
                               std::size_t count, void* table) {

@@ -12,6 +12,11 @@
 
 namespace platform::win32 {
 
+// Loads one of Windows' own DLLs from the system folder only: never from the
+// exe's folder, where whoever put a file of that name there would run their
+// code in the program. Null when the system has no such DLL.
+HMODULE LoadSystemDll(const wchar_t* dll);
+
 // Fills `count` function pointers at `table` from `dll` once, however many
 // threads ask, and keeps them; null if the DLL or any function is missing.
 const void* LoadFunctionsOnce(INIT_ONCE& once, const wchar_t* dll, const char* const* names,

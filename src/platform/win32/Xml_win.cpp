@@ -7,6 +7,7 @@
 #include <xmllite.h>
 
 #include "platform/Xml.h"
+#include "platform/win32/LateDll_win.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct Functions {
 };
 
 void* Load(const wchar_t* dll, const char* name) {
-    HMODULE module = LoadLibraryW(dll);
+    HMODULE module = platform::win32::LoadSystemDll(dll);
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 

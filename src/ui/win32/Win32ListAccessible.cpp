@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "platform/win32/LateDll_win.h"
 #include "ui/ListAccessibility.h"
 
 namespace ui::win32 {
@@ -46,9 +47,7 @@ const ComFunctions* Com() {
     auto* slot = reinterpret_cast<unsigned char*>(&functions);
     loaded = 1;
     for (const Entry& entry : entries) {
-        HMODULE module = LoadLibraryExW(entry.library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        // Windows 7 without its loader update does not know the flag.
-        if (module == nullptr) module = LoadLibraryW(entry.library);
+        const HMODULE module = platform::win32::LoadSystemDll(entry.library);
         const FARPROC address = module != nullptr ? GetProcAddress(module, entry.name) : nullptr;
         if (address == nullptr) loaded = -1;
         std::memcpy(slot, &address, sizeof address);
