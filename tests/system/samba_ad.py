@@ -149,7 +149,7 @@ class DomainController:
             f'pid directory = {f / "run"}', f'ncalrpc dir = {f / "run" / "ncalrpc"}',
             f'winbindd socket directory = {f / "run" / "winbindd"}',
             f'ntp signd socket directory = {f / "run" / "ntp_signd"}',
-            f'log file = {f / "log" / "%m.log"}',
+            f'log file = {f / "log" / "samba.log"}', 'tls enabled = no',
             'dns update command = /bin/true', 'spn update command = /bin/true',
             'gpo update command = /bin/true',
             'load printers = no', 'printing = bsd', 'printcap name = /dev/null',

@@ -83,9 +83,8 @@ def first_probe(hosts, since):
 
 
 def listed_in_time(app, hosts, wanted, since=0.0):
-    """Waits for exactly the wanted names, each once, and returns how long
-    after the probe they were all there; then checks that nothing more comes
-    before the listening time is over."""
+    """Waits for exactly the wanted names, each once, within the listening
+    time after the probe; then checks that nothing more comes before it is over."""
     probed = first_probe(hosts, since)
     deadline = probed + LISTEN_S + LATE_S
     while True:
@@ -97,15 +96,12 @@ def listed_in_time(app, hosts, wanted, since=0.0):
     assert sort(items) == sort(wanted), f'{took:.1f} s after the probe the list is {items}'
     time.sleep(max(0.0, probed + LISTEN_S + LATE_S - time.time()))
     assert sort(app.items()) == sort(wanted)
-    return took
 
 
 def test_the_real_publishers_answer_as_they_do_in_the_field(office):
-    lan, desktop, start = office
+    lan, _, _ = office
     hosts = the_field(lan)
     lan.wait_ready()
-    wsdd = {n: h for n, h in hosts.items() if h.kind == 'wsdd'}
-    wsdd2 = {n: h for n, h in hosts.items() if h.kind == 'wsdd2'}
 
     probe = lan.probe('probe', 1.5)
     for answer in probe['answers']:
@@ -113,24 +109,27 @@ def test_the_real_publishers_answer_as_they_do_in_the_field(office):
         assert answer['action'].endswith('/discovery/ProbeMatches')
     matches = {m['endpoint']: (a['source'], m) for a in probe['answers'] for m in a['matches']}
     assert set(matches) == {h.endpoint for h in hosts.values()}
+    xaddrs = {}
     for h in hosts.values():
         source, match = matches[h.endpoint]
         assert source == h.address and 'pub:Computer' in match['types']
         # wsdd leaves the addresses to a Resolve; wsdd2 gives them at once.
         assert bool(match['xaddrs']) == (h.kind == 'wsdd2'), h.name
+        xaddrs[h.endpoint] = match['xaddrs']
 
-    for h in wsdd.values():
-        resolve = lan.probe('resolve', h.endpoint, 1.0)
-        mine = [m for a in resolve['answers'] if a['source'] == h.address
-                and a['relates_to'] == resolve['message_id']
-                and a['action'].endswith('/discovery/ResolveMatches') for m in a['matches']]
-        assert mine and all(m['endpoint'] == h.endpoint for m in mine), h.name
-        assert mine[0]['xaddrs'] == [f'http://{h.address}:5357/{h.endpoint[9:]}']
+    for h in hosts.values():
+        if h.kind == 'wsdd':
+            resolve = lan.probe('resolve', h.endpoint, 1.0)
+            mine = [m for a in resolve['answers'] if a['source'] == h.address
+                    and a['relates_to'] == resolve['message_id']
+                    and a['action'].endswith('/discovery/ResolveMatches') for m in a['matches']]
+            assert mine and all(m['endpoint'] == h.endpoint for m in mine), h.name
+            xaddrs[h.endpoint] = mine[0]['xaddrs']
+            assert xaddrs[h.endpoint] == [f'http://{h.address}:5357/{h.endpoint[9:]}']
 
     # What each one publishes as its name; wsdd2 answers only the plain Content-Type.
     for name, h in hosts.items():
-        url = matches[h.endpoint][1]['xaddrs'][0] if h in wsdd2.values() else \
-            f'http://{h.address}:5357/{h.endpoint[9:]}'
+        url = xaddrs[h.endpoint][0]
         plain = lan.probe('get', url, h.endpoint, PLAIN)
         assert plain['status'] == 200
         assert plain['computer'].partition('/')[0] == name
@@ -139,7 +138,7 @@ def test_the_real_publishers_answer_as_they_do_in_the_field(office):
 
 
 def test_real_publishers_are_listed_once_each_beside_our_own_responders(office):
-    lan, desktop, start = office
+    lan, _, start = office
     hosts = the_field(lan)
     good = {
         'ACCOUNTS': lan.computer({'computer': 'ACCOUNTS/Domain:CORP.EXAMPLE'}),
@@ -168,7 +167,7 @@ def test_real_publishers_are_listed_once_each_beside_our_own_responders(office):
 
 
 def test_a_refresh_lists_the_real_publishers_again_once_each(office):
-    lan, desktop, start = office
+    lan, _, start = office
     hosts = the_field(lan)
     ours = lan.computer({'computer': 'WORKSTATION\\Workgroup:OFFICE'})
     app = start()
