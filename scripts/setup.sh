@@ -3,13 +3,18 @@
 # 32-bit MinGW-w64 cross compiler, Wine with its 32-bit half, a virtual X
 # display, real input, screenshots, a Russian locale (Wine's ANSI code page
 # 1251), the native test tools, clang's sanitizers and libFuzzer, the network
-# namespace tools, and OpenLDAP's server and tools (the directory the tests and
-# the demo start on the loopback). Does nothing that is already done.
+# namespace tools, OpenLDAP's server and tools (the directory the tests and
+# the demo start on the loopback), and the real peers the system tests start
+# inside their own network namespaces: Samba's AD domain controller and the
+# WS-Discovery publishers wsdd and wsdd2. No package's own service is started.
+# Does nothing that is already done.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev g++-mingw-w64-i686 wine wine32:i386
           wine64 xvfb xdotool xclip imagemagick locales python3 python3-pytest python3-pil
-          libxml2-dev iproute2 slapd ldap-utils clang libclang-rt-14-dev llvm util-linux)
+          libxml2-dev iproute2 slapd ldap-utils clang libclang-rt-14-dev llvm util-linux
+          samba samba-ad-dc samba-ad-provision winbind ldb-tools samba-dsdb-modules python3-samba
+          wsdd wsdd2)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,9 +29,32 @@ if [ ${#missing[@]} -gt 0 ]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         $sudo dpkg --add-architecture i386
     fi
+    # A policy that forbids every service start while the packages go in
+    # (slapd, samba, winbind, wsdd and wsdd2 would start theirs); the
+    # machine's own policy, if any, comes back afterwards.
+    policy=/usr/sbin/policy-rc.d
+    kept=""
+    if [ -e "$policy" ]; then
+        kept=$(mktemp)
+        $sudo cp -p "$policy" "$kept"
+    fi
+    restore_policy() {
+        if [ -n "$kept" ]; then $sudo mv "$kept" "$policy"; else $sudo rm -f "$policy"; fi
+    }
+    trap restore_policy EXIT
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
+    restore_policy
+    trap - EXIT
+    # Where systemd runs the machine, the new packages' services stay off after a reboot too.
+    if [ -d /run/systemd/system ]; then
+        units=$(for p in "${missing[@]}"; do dpkg -L "${p%:*}"; done 2>/dev/null |
+                sed -n 's|^/lib/systemd/system/\([^/@]*\.service\)$|\1|p' | sort -u)
+        [ -z "$units" ] || $sudo systemctl disable --quiet $units 2>/dev/null || true
+    fi
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then

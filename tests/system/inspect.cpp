@@ -399,6 +399,25 @@ int Accessible(HWND hwnd) {
     return 0;
 }
 
+// What a screen reader hears as the description of the window's accessible object.
+int AccessibleDescription(HWND hwnd) {
+    CoInitialize(nullptr);
+    IAccessible* acc = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    std::string out = "{\"hr\":" + Hresult(hr);
+    if (SUCCEEDED(hr) && acc != nullptr) {
+        BSTR description = nullptr;
+        const HRESULT described = acc->get_accDescription(Child(CHILDID_SELF), &description);
+        out += ",\"described\":" + Hresult(described) +
+               ",\"description\":" + Text(description, described);
+        acc->Release();
+    }
+    std::printf("%s}\n", out.c_str());
+    CoUninitialize();
+    return 0;
+}
+
 int AccessibleAction(HWND hwnd, long id) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
@@ -573,6 +592,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "acc" && argc > 2) return Accessible(ParseHandle(argv[2]));
+    if (command == "acc-description" && argc > 2) return AccessibleDescription(ParseHandle(argv[2]));
     if (command == "acc-do" && argc > 3) return AccessibleAction(ParseHandle(argv[2]), std::atol(argv[3]));
     if (command == "acc-hold" && argc > 2) return AccessibleHeld(ParseHandle(argv[2]));
     if (command == "acc-events" && argc > 3) {

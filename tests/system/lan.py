@@ -4,10 +4,15 @@ A bridge namespace joins one namespace per simulated computer and one for the
 program. Nothing in them has a route anywhere else, so a probe cannot leave.
 Namespace names start with a prefix of this process's id."""
 import contextlib
+import datetime
 import json
 import os
+import re
+import shlex
+import signal
 import subprocess
 import sys
+import uuid
 from pathlib import Path
 
 from conftest import open_desktop, wait_for
@@ -15,6 +20,7 @@ from conftest import open_desktop, wait_for
 HERE = Path(__file__).resolve().parent
 SUBNET = '10.77.0'
 CLIENT = f'{SUBNET}.2'
+PROBE = f'{SUBNET}.3'   # the tests' own WS-Discovery client, wsd_probe.py
 
 
 def ip(*args, check=True):
@@ -56,12 +62,87 @@ class Responder:
             self.process.wait(timeout=10)
 
 
+class Publisher:
+    """A host running a real WS-Discovery publisher of the field: Debian's wsdd
+    (what Samba servers run) or wsdd2 (what many NAS boxes run).
+
+    Each runs in its own network namespace, its own UTS namespace with a host
+    name of its own and a mount namespace with a machine id of its own (wsdd
+    takes its endpoint from the host name, wsdd2 from the machine id) and an
+    empty smb.conf (wsdd2 reads the machine's through testparm)."""
+    READY = {'wsdd': 'joined multicast group', 'wsdd2': 'wsdd-http-v4'}
+
+    def __init__(self, lan, kind, host, address, name, workgroup=None, domain=None):
+        self.kind, self.host, self.address, self.name = kind, host, address, name
+        folder = lan.work / host
+        folder.mkdir(parents=True, exist_ok=True)
+        self.log_path = folder / 'log.txt'
+        machine_id = uuid.uuid4().hex
+        (folder / 'machine-id').write_text(machine_id + '\n')
+        (folder / 'smb.conf').write_text('')
+        hostname = f'{kind}-{host}'
+        if kind == 'wsdd':
+            self.endpoint = f'urn:uuid:{uuid.uuid5(uuid.NAMESPACE_DNS, hostname)}'
+            command = ['wsdd', '-i', 'eth0', '-4', '-v', '-n', name,
+                       *(['-d', domain] if domain else ['-w', workgroup or 'WORKGROUP'])]
+        else:
+            self.endpoint = f'urn:uuid:{uuid.UUID(machine_id)}'
+            command = ['wsdd2', '-4', '-w', '-W', '-i', 'eth0', '-H', hostname, '-N', name,
+                       '-G', workgroup or 'WORKGROUP']
+        script = (f'hostname {hostname} && '
+                  f'mount --bind {shlex.quote(str(folder / "machine-id"))} /etc/machine-id && '
+                  f'{{ [ ! -e /etc/samba/smb.conf ] || '
+                  f'mount --bind {shlex.quote(str(folder / "smb.conf"))} /etc/samba/smb.conf; }} && '
+                  f'exec {shlex.join(command)}')
+        with open(self.log_path, 'wb') as log:
+            self.process = subprocess.Popen(
+                ['ip', 'netns', 'exec', lan.ns(host), 'unshare', '--uts', '--mount',
+                 'sh', '-c', script], stdout=log, stderr=subprocess.STDOUT)
+
+    def log(self):
+        return self.log_path.read_text(errors='replace') if self.log_path.exists() else ''
+
+    def heard(self, source=CLIENT):
+        """What wsdd logged of source: (wall-clock time, 'Probe' or 'Resolve',
+        message id) for each message it did not drop as a repeat, and (time,
+        'POST', HTTP status) for each request."""
+        entries = []
+        for line in self.log().splitlines():
+            udp = re.search(r'\): ([\d.]+):\d+\(\w+\) - - "(\w+) (\S+) UDP"', line)
+            http = re.search(r'\): ([\d.]+) - - "POST \S+ HTTP/[\d.]+" (\d+)', line)
+            found = udp or http
+            if found and found.group(1) == source:
+                at = datetime.datetime.strptime(line[:23], '%Y-%m-%d %H:%M:%S,%f').timestamp()
+                entries.append((at, found.group(2), found.group(3)) if udp else
+                               (at, 'POST', int(found.group(2))))
+        return entries
+
+    def ready(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f'{self.kind} {self.name} ended: {self.log()}')
+        return self.READY[self.kind] in self.log()
+
+    def terminate(self):
+        """One TERM: a second one during wsdd's shutdown can hang it."""
+        if self.process.poll() is None:
+            os.kill(self.process.pid, signal.SIGTERM)
+
+    def stop(self, timeout=6):
+        self.terminate()
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(timeout=10)
+
+
 class Lan:
     def __init__(self, work, tag='lan'):
         self.work = Path(work)
         self.prefix = f'pw{os.getpid()}{tag}'
         self.namespaces = []
         self.responders = []
+        self.publishers = []
         self.hosts = 0
 
     def ns(self, name):
@@ -99,9 +180,40 @@ class Lan:
         self.responders.append(r)
         return r
 
+    def publisher(self, kind, name, workgroup=None, domain=None):
+        """A host running wsdd or wsdd2 (kind) that publishes name."""
+        self.hosts += 1
+        host = f'h{self.hosts}'
+        address = f'{SUBNET}.{10 + self.hosts}'
+        self.plug(host, address)
+        p = Publisher(self, kind, host, address, name, workgroup, domain)
+        self.publishers.append(p)
+        return p
+
     def wait_ready(self):
         for r in self.responders:
             wait_for(r.ready, timeout=15, what=f'the responder {r.name}')
+        for p in self.publishers:
+            wait_for(p.ready, timeout=15, what=f'{p.kind} {p.name}')
+
+    def remove_publishers(self):
+        for p in self.publishers:
+            p.terminate()
+        for p in self.publishers:
+            p.stop()
+            ip('netns', 'del', self.ns(p.host), check=False)
+            self.namespaces.remove(self.ns(p.host))
+        self.publishers = []
+
+    def probe(self, *args):
+        """What wsd_probe.py, run from a namespace of the LAN, says: probe,
+        resolve ENDPOINT, or get URL ENDPOINT CONTENT-TYPE."""
+        if self.ns('probe') not in self.namespaces:
+            self.plug('probe', PROBE)
+        out = subprocess.run(['ip', 'netns', 'exec', self.ns('probe'), sys.executable,
+                              str(HERE / 'wsd_probe.py'), PROBE, *map(str, args)],
+                             check=True, capture_output=True, text=True, timeout=30).stdout
+        return json.loads(out)
 
     def remove_computers(self):
         for r in self.responders:
@@ -116,6 +228,7 @@ class Lan:
     def close(self):
         for r in self.responders:
             r.stop()
+        self.remove_publishers()
         for namespace in reversed(self.namespaces):
             for pid in ip('netns', 'pids', namespace, check=False).split():
                 try:
@@ -166,10 +279,10 @@ def assert_server_inside(lan, desktop):
 
 
 @contextlib.contextmanager
-def lan_desktop(work):
+def lan_desktop(work, tag='lan'):
     """The LAN, and a display and Wine prefix whose wineserver was started
     persistent inside the program's namespace before any other Wine command."""
-    lan = Lan(work).up()
+    lan = Lan(work, tag).up()
     try:
         assert_closed(lan)
 
