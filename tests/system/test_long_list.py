@@ -32,11 +32,12 @@ def test_a_click_on_the_last_of_70000_computers_ticks_it_and_sends_to_it(launch,
     centre = (x + w // 2, y + h // 2)
     # What a screen reader finds under the pointer there.
     hit = desktop.inspect('acc-hit', list_hwnd, *centre)
-    assert (hit['hit'], hit['name']) == (COMPUTERS, 'PC070000')
 
     desktop.click(x + h // 2, y + h // 2)   # on its check box
-    assert wait_for(lambda: item(desktop, list_hwnd, LAST)['ticked'], what='the last ticked')
-    assert not item(desktop, list_hwnd, ALIAS)['ticked']
+    wait_for(lambda: any(item(desktop, list_hwnd, i)['ticked'] for i in (LAST, ALIAS)),
+             what='a tick')
+    assert [item(desktop, list_hwnd, i)['ticked'] for i in (LAST, ALIAS)] == [True, False]
+    assert (hit['hit'], hit.get('name')) == (COMPUTERS, 'PC070000')
 
     app.click_control(cls='Edit')
     desktop.type('hello')
