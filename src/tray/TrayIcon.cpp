@@ -1,5 +1,6 @@
 #include "tray/TrayIcon.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/Form1.h"
@@ -28,6 +29,17 @@ void FillTip(char (&field)[64], const std::u16string& tip) {
     const std::size_t n = bytes.size() < sizeof field - 1 ? bytes.size() : sizeof field - 1;
     std::memcpy(field, bytes.data(), n);
     field[n] = '\0';
+}
+
+// The toolkit hands the code over as pixels in twips, a product rounded to
+// single precision in whichever way its arithmetic rounds. Taken back to
+// pixels it is a whole number within far less than a pixel; anything
+// further off is no code at all (0).
+int MouseCode(float x) {
+    const double pixels = static_cast<double>(x) / static_cast<double>(ui::TwipsPerPixelX());
+    if (!(pixels > 0 && pixels < 65536)) return 0;
+    const int code = static_cast<int>(pixels + 0.5);
+    return std::fabs(pixels - code) < 1.0 / 64 ? code : 0;
 }
 
 }  // namespace
@@ -61,18 +73,14 @@ void TrayRestore(Form1& form) {
 
 void DecodeTrayNotification(Form1& form, int, int, float x, float y) {
     if (y != 0) return;
-    const float twipsPerPixel = ui::TwipsPerPixelX();
-    for (int code = MouseMove; code <= RightDoubleClick; ++code) {
-        if (x != static_cast<float>(twipsPerPixel * static_cast<float>(code))) continue;
-        if (code == LeftDown) {
-            if (form.state.WindowShown) {
-                HideToTray(form);
-            } else {
-                ShowFromTray(form);
-            }
-        } else if (code == RightDown) {
-            form.window.PopupMenu(form.MnuTray);
+    const int code = MouseCode(x);
+    if (code == LeftDown) {
+        if (form.state.WindowShown) {
+            HideToTray(form);
+        } else {
+            ShowFromTray(form);
         }
-        return;
+    } else if (code == RightDown) {
+        form.window.PopupMenu(form.MnuTray);
     }
 }

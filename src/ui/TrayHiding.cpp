@@ -27,9 +27,9 @@ void HideMinimised(Form1& form) {
 }
 
 void ShowFromTray(Form1& form) {
+    form.window.SetShowInTaskbar(true);
     form.window.Show();
     form.window.SetState(ui::WindowState::Normal);
-    form.window.SetShowInTaskbar(true);
     form.MnuTrayShow.SetEnabled(false);
     form.MnuTrayHide.SetEnabled(true);
     form.state.WindowShown = true;

@@ -20,6 +20,10 @@
 //   inspect acc-events PID SECONDS   prints the focus and state-change events of
 //                              the process as a screen reader hears them, one line each
 //   inspect memory PID         the process's private bytes and working set
+//   inspect item LIST INDEX    one item of a list box: its text, tick and place,
+//                              with the list's count and top index
+//   inspect acc-hit HWND X Y   the child of the window's client object at a
+//                              point of the screen, and its name
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -418,6 +422,47 @@ int AccessibleDescription(HWND hwnd) {
     return 0;
 }
 
+int ListItem(HWND list, int index) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
+    RECT screen = r;
+    MapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINT*>(&screen), 2);
+    std::printf("{\"count\":%ld,\"top\":%ld,\"text\":%s,\"ticked\":%s,\"rect\":%s,\"screen\":%s}\n",
+                static_cast<long>(SendMessageW(list, LB_GETCOUNT, 0, 0)),
+                static_cast<long>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)), Quote(text).c_str(),
+                Bool(SendMessageW(list, LB_GETITEMDATA, index, 0) == 1), Rect(r).c_str(),
+                Rect(screen).c_str());
+    return 0;
+}
+
+int AccessibleHit(HWND hwnd, long x, long y) {
+    CoInitialize(nullptr);
+    IAccessible* acc = nullptr;
+    HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&acc));
+    std::string out = "{\"hr\":" + Hresult(hr);
+    if (SUCCEEDED(hr) && acc != nullptr) {
+        VARIANT hit;
+        VariantInit(&hit);
+        hr = acc->accHitTest(x, y, &hit);
+        const long id = hit.vt == VT_I4 ? hit.lVal : -1;
+        out += ",\"hit\":" + Answer(hit);
+        if (id > 0) {
+            BSTR name = nullptr;
+            const HRESULT named = acc->get_accName(Child(id), &name);
+            out += ",\"name\":" + Text(name, named);
+        }
+        acc->Release();
+    }
+    std::printf("%s}\n", out.c_str());
+    CoUninitialize();
+    return 0;
+}
+
 int AccessibleAction(HWND hwnd, long id) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
@@ -595,6 +640,10 @@ int main(int argc, char** argv) {
     if (command == "acc-description" && argc > 2) return AccessibleDescription(ParseHandle(argv[2]));
     if (command == "acc-do" && argc > 3) return AccessibleAction(ParseHandle(argv[2]), std::atol(argv[3]));
     if (command == "acc-hold" && argc > 2) return AccessibleHeld(ParseHandle(argv[2]));
+    if (command == "acc-hit" && argc > 4) {
+        return AccessibleHit(ParseHandle(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
+    }
+    if (command == "item" && argc > 3) return ListItem(ParseHandle(argv[2]), std::atoi(argv[3]));
     if (command == "acc-events" && argc > 3) {
         return AccessibleEvents(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)),
                                 static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));

@@ -1,7 +1,11 @@
 """Hiding into the notification area and back, the tray menu, sizing."""
+import contextlib
+import shutil
+import time
+
 import pytest
 
-from conftest import wait_for
+from conftest import WORK, open_desktop, prepare, wait_for
 
 MINIMUM = (407, 285)    # 6105 x 4275 twips at 15 twips a pixel
 
@@ -197,3 +201,53 @@ def test_a_taskbar_created_while_the_icon_is_still_there_keeps_it_in_use(launch,
     assert wait_for(lambda: hidden(desktop, app), what='hidden into the tray')
     desktop.click(*desktop.tray_icon())
     assert wait_for(lambda: shown(desktop, app), what='shown')
+
+
+@contextlib.contextmanager
+def desktop_of_its_own(name, dpi=None):
+    """A fresh desktop and Wine prefix with one copy of the program on it.
+
+    dpi: the system DPI the program starts with. Wine 8 reads it at each
+    program's start from HKCU\\Control Panel\\Desktop\\LogPixels."""
+    with open_desktop(WORK / name) as desktop:
+        if dpi is not None:
+            desktop.reg('add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t',
+                        'REG_DWORD', '/d', str(dpi), '/f', check=True)
+        folder = WORK / 'runs' / name
+        shutil.rmtree(folder, ignore_errors=True)
+        app = prepare(desktop, folder)
+        try:
+            app.start()
+            yield desktop, app
+        finally:
+            desktop.screenshot(name)
+            app.kill()
+
+
+# 112.5 % and 175 %: twips per pixel that single precision cannot hold.
+@pytest.mark.parametrize('dpi', [108, 168])
+def test_at_a_scaling_whose_twips_are_inexact_the_icon_still_toggles_the_window(dpi):
+    with desktop_of_its_own(f'dpi-{dpi}', dpi) as (desktop, app):
+        assert desktop.screen()['dpi'] == dpi
+        assert shown(desktop, app)
+        app.click_control(text='Свернуть')
+        assert wait_for(lambda: hidden(desktop, app), what='hidden into the tray')
+        desktop.click(*desktop.tray_icon())
+        assert wait_for(lambda: shown(desktop, app), what='the window back from the tray')
+        desktop.click(*desktop.tray_icon())
+        assert wait_for(lambda: hidden(desktop, app), what='hidden by the icon')
+
+
+def test_keys_typed_a_second_after_the_first_trip_through_the_tray_arrive():
+    # The first click on the taskbar of a fresh desktop gives it the keyboard,
+    # so this test has a desktop of its own.
+    with desktop_of_its_own('first-trip') as (desktop, app):
+        desktop.click(*taskbar_button(desktop, app))
+        assert wait_for(lambda: hidden(desktop, app), what='hidden by its taskbar button')
+        desktop.click(*desktop.tray_icon())
+        # The user's pause before typing; nothing asks the window anything
+        # meanwhile, so nothing but the click can have brought the keys back.
+        time.sleep(1)
+        desktop.type('abc')
+        assert wait_for(lambda: typed_text(app, 'abc'), what='the typed text')
+        assert shown(desktop, app)

@@ -1,5 +1,6 @@
 // Minimum size, layout, capture of the normal geometry, hiding into the tray
 // and the tray icon's record and notifications.
+#include <cmath>
 #include <cstring>
 
 #include "Fixture.h"
@@ -221,6 +222,20 @@ TEST_F(TrayHidingTest, HideAndShowWriteEveryStateEveryTime) {
     EXPECT_EQ(Count("Text1.SetFocus"), 2);
 }
 
+// Given its taskbar button only once it is shown, the window is hidden and
+// shown again, and the keyboard can stay with the taskbar the user clicked:
+// it comes back once, already owning its button, and then takes the focus.
+TEST_F(TrayHidingTest, TheWindowOwnsItsTaskbarButtonBeforeItIsShown) {
+    Start();
+    HideToTray(*form);
+    ForgetJournal();
+    ShowFromTray(*form);
+    EXPECT_TRUE(InOrder({"Window.ShowInTaskbar=true", "Window.Show", "Window.State=Normal",
+                         "Text1.SetFocus"}));
+    EXPECT_EQ(Count("Window.ShowInTaskbar=true"), 1);
+    ExpectShown();
+}
+
 TEST_F(TrayHidingTest, ComingBackLaysOutWithoutSnappingOrCapturing) {
     Start();
     HideToTray(*form);
@@ -393,5 +408,44 @@ TEST_F(TrayHidingTest, NotificationsFollowTheScreensTwipsPerPixel) {
     form->window.MouseDown(1, 0, 513 * 12.0f, 0);
     EXPECT_FALSE(form->state.WindowShown);
 }
+
+// The shell's code comes as pixels in twips, a product that single precision
+// rounds. How it was rounded depends on the arithmetic that made it (x87
+// registers keep more bits than a float), so a twips value one step of single
+// precision either side of the product must decode just as the product does,
+// at every screen density; a quarter of a pixel off is no code.
+class ScreenDensityTest : public TrayHidingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScreenDensityTest, EveryCodeDecodesHoweverItsTwipsWereRounded) {
+    const float twipsPerPixel = 1440.0f / static_cast<float>(GetParam());
+    doubles::Screen().twipsPerPixel = twipsPerPixel;
+    Start();
+    for (int code = 511; code <= 519; ++code) {
+        const float product = static_cast<float>(code) * twipsPerPixel;
+        const float below = std::nextafter(product, 0.0f);
+        const float above = std::nextafter(product, 2 * product);
+        const float offCode = (static_cast<float>(code) + 0.25f) * twipsPerPixel;
+        for (const float x : {product, below, above, offCode}) {
+            const bool shown = form->state.WindowShown;
+            const int popups = Window().popups;
+            form->window.MouseDown(1, 0, x, 0);
+            const bool isCode = x != offCode;
+            EXPECT_EQ(form->state.WindowShown != shown, isCode && code == 513)
+                << "code " << code << ", x " << x;
+            EXPECT_EQ(Window().popups - popups, isCode && code == 516 ? 1 : 0)
+                << "code " << code << ", x " << x;
+        }
+    }
+    // Three toggles hid it; a fourth brings it back with the focus in the text.
+    form->window.MouseDown(1, 0, 513 * twipsPerPixel, 0);
+    ExpectShown();
+}
+
+// 100 % to 300 % scaling, the system DPIs Windows offers.
+INSTANTIATE_TEST_SUITE_P(Dpi, ScreenDensityTest,
+                         ::testing::Values(96, 108, 120, 144, 168, 192, 216, 240, 264, 288),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param);
+                         });
 
 }  // namespace

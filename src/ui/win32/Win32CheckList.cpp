@@ -4,6 +4,8 @@
 #include "ui/win32/Win32Internal.h"
 #include "ui/win32/Win32ListAccessible.h"
 
+#include <windowsx.h>
+
 using namespace ui::win32;
 
 namespace {
@@ -82,9 +84,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {
         // A second quick click is a second press, not a double click.
         const LRESULT result = CallOriginal(hwnd, WM_LBUTTONDOWN, wParam, lParam);
-        const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
-        if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < SendMessageW(hwnd, LB_GETCOUNT, 0, 0)) {
-            Toggle(hwnd, LOWORD(hit));
+        const int hit = ListItemAt(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (hit >= 0) {
+            Toggle(hwnd, hit);
             list->self->Click();
         }
         return result;

@@ -56,6 +56,17 @@ HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* tex
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink);
 
+// The item of a list box of fixed item height under a point of its client
+// area, or -1. LB_ITEMFROMPOINT answers in 16 bits, too few for a long list.
+inline int ListItemAt(HWND list, POINT at) {
+    RECT client{};
+    GetClientRect(list, &client);
+    const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    if (!PtInRect(&client, at) || height <= 0) return -1;
+    const LRESULT index = SendMessageW(list, LB_GETTOPINDEX, 0, 0) + at.y / height;
+    return index < SendMessageW(list, LB_GETCOUNT, 0, 0) ? static_cast<int>(index) : -1;
+}
+
 // A rectangle's left, top, width or height, twips.
 enum class Edge { Left, Top, Width, Height };
 float EdgeOf(const RECT& r, Edge edge);

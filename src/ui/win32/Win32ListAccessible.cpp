@@ -287,11 +287,8 @@ public:
             !GetClientRect(hwnd_, &client) || !PtInRect(&client, at)) {
             return S_FALSE;
         }
-        const LRESULT hit = SendMessageW(hwnd_, LB_ITEMFROMPOINT, 0, MAKELPARAM(at.x, at.y));
-        const int index = static_cast<int>(LOWORD(hit));
-        const RECT item = ItemRect(index);
-        const bool onItem = HIWORD(hit) == 0 && index < Count() && PtInRect(&item, at);
-        SetChild(child, onItem ? index + 1 : CHILDID_SELF);
+        const int index = ListItemAt(hwnd_, at);
+        SetChild(child, index >= 0 ? index + 1 : CHILDID_SELF);
         return S_OK;
     }
 

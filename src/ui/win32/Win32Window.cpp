@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resources/resource.h"
+#include "ui/PostedTasks.h"
 #include "ui/win32/Win32Internal.h"
 #include "version.h"
 
@@ -65,9 +66,23 @@ void OnLeftButtonDown(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
     if (notification) w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
 }
 
-// Work handed back from other threads: a posted message carries the task as
-// lParam and what runs it as wParam.
+// Work handed back from other threads waits in the window's own queue; this
+// message, whatever its parameters, only tells the window to run what is there.
 constexpr UINT PostedTaskMessage = WM_APP + 0x715;
+
+struct SlimLock {
+    SRWLOCK srw = SRWLOCK_INIT;
+    void lock() { AcquireSRWLockExclusive(&srw); }
+    void unlock() { ReleaseSRWLockExclusive(&srw); }
+};
+
+bool WakeForTasks(NativeHandle window) {
+    return PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage, 0, 0) != FALSE;
+}
+
+PostedTasks<SlimLock> Posted(WakeForTasks);
+
+NativeHandle HandleOf(HWND hwnd) { return reinterpret_cast<NativeHandle>(hwnd); }
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -83,7 +98,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == PostedTaskMessage) {
-        reinterpret_cast<PostedRun>(wParam)(reinterpret_cast<void*>(lParam), true);
+        Posted.RunQueued(HandleOf(hwnd));
         return 0;
     }
     switch (message) {
@@ -132,6 +147,9 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    case WM_NCDESTROY:
+        Posted.Close(HandleOf(hwnd));
+        break;
     default:
         break;
     }
@@ -246,10 +264,12 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
     CreateWindowExW(exStyle, MainClass, Wide(design.caption), style, CW_USEDEFAULT,
                     CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                     nullptr, instance, &w);
+    if (w.hwnd != nullptr) Posted.Open(HandleOf(w.hwnd));
 }
 
 Window::~Window() {
     Impl& w = *impl_;
+    if (w.hwnd != nullptr) Posted.Close(HandleOf(w.hwnd));
     if (w.hwnd != nullptr && IsWindow(w.hwnd)) {
         SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, 0);
         DestroyWindow(w.hwnd);
@@ -439,14 +459,8 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
     MessageBoxW(owner.impl().hwnd, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Work handed back from other threads.
 bool PostTask(NativeHandle window, PostedRun run, void* task) {
-    if (PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage,
-                     reinterpret_cast<WPARAM>(run), reinterpret_cast<LPARAM>(task))) {
-        return true;
-    }
-    run(task, false);
-    return false;
+    return Posted.Post(window, run, task);
 }
 
 }  // namespace ui
