@@ -311,7 +311,8 @@ def prepare(desktop, here, name='pellwyn', fresh=True, network=None, answers=Non
     """A copy of the program in its own folder, not started yet.
 
     network: the mpr.dll fixture; with it, or with answers for the netapi32.dll
-    double (a code, or a code and a delay in ms), the program runs against the
+    double (a code, or a code and a delay in ms or "hold": held until
+    the test writes netapi32-release.txt beside the exe), the program runs against the
     doubles. sessions: the wtsapi32.dll double's computers (see
     terminal_services); builtin: doubles left out, Wine's own DLL instead.
     The doubles' fixtures and logs stay in the copy's folder.

@@ -8,7 +8,7 @@ from test_network import item_centre
 from test_position import drag_title, stored
 
 NAMES = ['FAST-1', 'FAST-2', 'SLOW']
-ANSWERS = {'FAST-1': 0, 'FAST-2': 0, 'SLOW': (0, 3000)}   # SLOW answers after 3 s
+ANSWERS = {'FAST-1': 0, 'FAST-2': 0, 'SLOW': (0, 'hold')}   # SLOW answers once released
 MESSAGE = 'Совещание'
 
 
@@ -29,13 +29,15 @@ def press_send_and_wait_for_the_fast_ones(app):
     app.forget_mpr_log()
     app.click_control(text='Отправить')
     wait_for(lambda: len(sent_messages(app)) == 2, what='the two fast sends')
-    started = time.monotonic()
-    return lambda: time.monotonic() - started
+
+
+def release_the_slow_one(app):
+    (app.folder / 'netapi32-release.txt').write_text('')
 
 
 def test_the_window_answers_and_takes_no_new_work_while_a_slow_send_runs(launch, desktop):
     app = start_and_tick(launch, desktop)
-    elapsed = press_send_and_wait_for_the_fast_ones(app)
+    press_send_and_wait_for_the_fast_ones(app)
 
     ping = desktop.inspect('ping', app.hwnd)
     assert ping['answered'] and ping['ms'] < 300, ping
@@ -46,8 +48,8 @@ def test_the_window_answers_and_takes_no_new_work_while_a_slow_send_runs(launch,
     for caption in ('Отправить', 'Очистить', 'Обновить сеть'):
         app.click_control(text=caption)
     desktop.screenshot('side_by_side_sending')
-    assert elapsed() < 2.5, 'the checks ran while the slow send was under way'
     assert len(sent_messages(app)) == 2
+    release_the_slow_one(app)
 
     assert wait_for(lambda: app.control(text='отправлено')['visible'], what='«отправлено»')
     assert sorted(c['to'] for c in sent_messages(app)) == NAMES   # each once
@@ -66,16 +68,16 @@ WM_ENDSESSION = 22
 @pytest.mark.parametrize('close', ['close box', 'session end'])
 def test_a_close_during_a_send_waits_for_it_and_saves_the_position(launch, desktop, close):
     app = start_and_tick(launch, desktop)
-    elapsed = press_send_and_wait_for_the_fast_ones(app)
+    press_send_and_wait_for_the_fast_ones(app)
     if close == 'close box':
         desktop.click(*app.close_box())
     else:
         assert desktop.inspect('post', app.hwnd, WM_ENDSESSION, 1, 0)['posted']
     time.sleep(0.3)
-    assert elapsed() < 2.5
     assert not app.ended()
     assert len(sent_messages(app)) == 2
 
+    release_the_slow_one(app)
     app.wait_ended()
     assert sorted(c['to'] for c in sent_messages(app)) == NAMES
     assert set(stored(desktop)) == {'MeLeft', 'MeTop', 'MeWidth', 'MeHeight'}

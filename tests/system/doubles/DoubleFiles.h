@@ -30,6 +30,10 @@ inline std::string ReadFile(const wchar_t* name) {
     return text;
 }
 
+inline bool FileExists(const wchar_t* name) {
+    return GetFileAttributesW(BesideExe(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 // Appends one line to the log, flushed at once so a test reads it right away.
 inline void Log(const wchar_t* name, const std::string& line) {
     FILE* file = _wfopen(BesideExe(name).c_str(), L"ab");

@@ -3,7 +3,8 @@
 // (UTF-16LE as hex; names up to and with their terminator), and answers each
 // recipient as netapi32-fixture.txt says: lines "NAME<TAB>CODE" with the name
 // in UTF-8, or "*<TAB>CODE" for every other name. The answer is 0 otherwise.
-// A third field "<TAB>MS" makes that answer come after MS milliseconds.
+// A third field "<TAB>MS" makes that answer come after MS milliseconds, and
+// "<TAB>hold" only once a file netapi32-release.txt is beside the exe.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -30,7 +31,16 @@ std::string Name(const wchar_t* text) {
 struct Reply {
     DWORD code = 0;
     DWORD delay = 0;
+    bool held = false;
 };
+
+// A held send answers when the test lets it, or after a minute.
+void WaitForRelease() {
+    for (int waited = 0; waited < 60000; waited += 20) {
+        if (doubles::FileExists(L"netapi32-release.txt")) return;
+        Sleep(20);
+    }
+}
 
 Reply Answer(const std::string& name) {
     Reply others;
@@ -47,7 +57,10 @@ Reply Answer(const std::string& name) {
         char* rest = nullptr;
         Reply reply;
         reply.code = std::strtoul(line.c_str() + tab + 1, &rest, 10);
-        if (*rest == '\t') reply.delay = std::strtoul(rest + 1, nullptr, 10);
+        if (*rest == '\t') {
+            reply.held = std::strcmp(rest + 1, "hold") == 0;
+            reply.delay = std::strtoul(rest + 1, nullptr, 10);
+        }
         if (line.compare(0, tab, name) == 0) return reply;
         if (line.compare(0, tab, "*") == 0) others = reply;
     }
@@ -59,6 +72,7 @@ Reply Answer(const std::string& name) {
 extern "C" DWORD WINAPI NetMessageBufferSend(LPCWSTR server, LPCWSTR to, LPCWSTR from,
                                              LPBYTE buffer, DWORD length) {
     const Reply reply = Answer(Utf8(to));
+    if (reply.held) WaitForRelease();
     if (reply.delay != 0) Sleep(reply.delay);
     const DWORD answer = reply.code;
     AcquireSRWLockExclusive(&logGuard);
