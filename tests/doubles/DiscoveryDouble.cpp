@@ -74,6 +74,13 @@ void JoinWorkers() {
     TheState().JoinAll();
 }
 
+void Settle() {
+    do {
+        ReleaseWorkers();
+        JoinWorkers();
+    } while (RunPosted() > 0);
+}
+
 void ResetDiscovery() {
     State& s = TheState();
     ReleaseWorkers();

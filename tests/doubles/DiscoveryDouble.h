@@ -63,6 +63,10 @@ void JoinWorkers();
 // Resets the double; joins the workers first.
 void ResetDiscovery();
 
+// Releases the workers, waits for them and runs what they posted, until the
+// tasks start no more workers: the end of every read and discovery under way.
+void Settle();
+
 // The toolkit's tasks posted to the window: how many wait, and running them
 // on the calling thread as the window's loop would.
 int PostedTasks();

@@ -13,6 +13,8 @@ from slapd import SUFFIX, Slapd, computer_names, free_port, ldif
 ENABLED = computer_names(3000, cyrillic=40)
 DISABLED = ['ВЫКЛЮЧЕН', 'OFFLINE-01', 'OFFLINE-02']
 PEOPLE = ['Иван Петров', 'HOST99999']
+SERVICES = [('SVC-BACKUP', 'msDS-ManagedServiceAccount'),
+            ('СЛУЖБА-ВЕБ', 'msDS-GroupManagedServiceAccount')]
 BRANCH = [n for i, n in enumerate(ENABLED) if i % 5 == 4]
 
 
@@ -20,7 +22,7 @@ BRANCH = [n for i, n in enumerate(ENABLED) if i % 5 == 4]
 def directory():
     folder = WORK / 'slapd' / 'main'
     shutil.rmtree(folder, ignore_errors=True)
-    with Slapd(folder).write(ldif(ENABLED, DISABLED, PEOPLE)).start() as server:
+    with Slapd(folder).write(ldif(ENABLED, DISABLED, PEOPLE, SERVICES)).start() as server:
         yield server
 
 

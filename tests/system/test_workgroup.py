@@ -105,7 +105,7 @@ def test_workgroup_and_domain_computers_appear_and_nothing_else(office):
     for r in good.values():
         gets = r.gets()
         assert len(gets) == 1, r.name
-        assert gets[0]['content_type'].startswith('application/soap+xml')
+        assert gets[0]['content_type'] == 'application/soap+xml'   # no parameters: wsdd2 refuses them
         assert gets[0]['action'] == 'http://schemas.xmlsoap.org/ws/2004/09/transfer/Get'
         endpoint = next(e['endpoint'] for e in r.log() if e.get('ready'))
         assert gets[0]['to'] == endpoint
