@@ -91,12 +91,16 @@ def ldif(enabled, disabled=(), people=(), services=()):
 
 
 class Slapd:
-    """One server: write() its files, start(), stop()."""
+    """One server: write() its files, start(), stop().
 
-    def __init__(self, folder, port=None, root_dse=True):
+    refuse_anonymous: it refuses the anonymous bind and every search before an
+    authenticated one, as Active Directory refuses anonymous reads as set up."""
+
+    def __init__(self, folder, port=None, root_dse=True, refuse_anonymous=False):
         self.folder = Path(folder)
         self.port = port or free_port()
         self.root_dse = root_dse
+        self.refuse_anonymous = refuse_anonymous
         self.process = None
         self.url = f'ldap://127.0.0.1:{self.port}'
 
@@ -112,6 +116,7 @@ class Slapd:
             f'argsfile {f / "slapd.args"}',
             'modulepath /usr/lib/ldap',
             'moduleload back_mdb',
+            *(['disallow bind_anon', 'require authc'] if self.refuse_anonymous else []),
             'access to * by * read',
             'sizelimit size.soft=1000 size.hard=1000 size.pr=1000 size.prtotal=unlimited',
         ]
@@ -132,8 +137,10 @@ class Slapd:
                 [SLAPD, '-f', str(self.folder / 'slapd.conf'), '-h', self.url + '/', '-d', '256'],
                 stdout=subprocess.DEVNULL, stderr=log)
         deadline = time.monotonic() + timeout
+        # ldapsearch answers 255 while it cannot reach the server; one that
+        # refuses anonymous reads answers with its refusal.
         while subprocess.run(['ldapsearch', '-x', '-H', self.url, '-b', '', '-s', 'base', '1.1'],
-                             capture_output=True).returncode != 0:
+                             capture_output=True).returncode == 255:
             if self.process.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError(f'slapd did not start: {self.folder / "slapd.conf"}')
             time.sleep(0.02)
