@@ -66,13 +66,15 @@ private:
 
 // The computers one discovery has taken: each endpoint once, one from each
 // sending address, so that a host claiming many endpoints counts as one, and
-// no more than MaxDiscoveredComputers in all.
+// no more than the most in all.
 class Taken {
 public:
+    explicit Taken(std::size_t most) : most_(most) {}
+
     // Takes the computer endpoint that sender names, if it is one to take.
     bool Take(const std::u16string& endpoint, std::uint32_t sender) {
         const std::uint32_t endpointHash = HashOf(endpoint), senderHash = HashOf(sender);
-        if (computers_.size() >= MaxDiscoveredComputers || Find(endpoint, endpointHash) >= 0 ||
+        if (computers_.size() >= most_ || Find(endpoint, endpointHash) >= 0 ||
             bySender_.Find(senderHash, [&](int i) { return computers_[i].sender == sender; }) >= 0) {
             return false;
         }
@@ -106,6 +108,7 @@ private:
         return byEndpoint_.Find(hash, [&](int i) { return computers_[i].endpoint == endpoint; });
     }
 
+    std::size_t most_;
     std::vector<Computer> computers_;
     HashIndex byEndpoint_, bySender_;
 };
@@ -138,7 +141,7 @@ bool RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
     const std::uint32_t resendAfter = times.resendMinMs + random % span;
 
     Requests requests(times, calls);
-    Taken taken;
+    Taken taken(times.maxComputers);
     bool answered = false;
     std::vector<std::uint8_t> datagram;
     const std::uint32_t start = platform::Milliseconds();

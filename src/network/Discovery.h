@@ -11,10 +11,8 @@ struct DiscoveryTimes {
     std::uint32_t listenMs = 3000;
     std::uint32_t httpTimeoutMs = 2000;
     int maxRequests = 32;  // metadata requests at once
+    std::size_t maxComputers = 4096;  // one discovery takes, whoever claims to be one
 };
-
-// Computers one discovery takes at most, whoever claims to be one.
-constexpr std::size_t MaxDiscoveredComputers = 4096;
 
 // What a discovery asks and tells, from any thread.
 struct DiscoveryCalls {
@@ -25,7 +23,7 @@ struct DiscoveryCalls {
 
 // Probes every interface and listens for the listening time. Each computer
 // that answers is taken once: one a sending address, a new endpoint each, at
-// most MaxDiscoveredComputers. One that does not say where its metadata is
+// most maxComputers. One that does not say where its metadata is
 // gets a Resolve; then each is asked for its name, and found is called for each
 // name. Returns, once listening is over and every request has ended, whether
 // any computer answered the probe. Once stopped says so, it listens no more,

@@ -385,11 +385,12 @@ TEST_F(RunDiscoveryTest, AHostClaimingManyEndpointsCountsAsOne) {
 
 TEST_F(RunDiscoveryTest, NoMoreComputersThanTheBound) {
     Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    times.maxComputers = 40;
     Discovery().answer = [](std::uint32_t, const std::string& sent) {
         std::vector<doubles::Datagram> out;
         if (IsResolve(sent)) return out;
         const std::string id = doubles::MessageIdIn(sent);
-        for (int n = 0; n < 5000; ++n) {
+        for (int n = 0; n < 60; ++n) {
             const std::uint32_t host = Ip(10, 78, n / 250, 1 + n % 250);
             out.push_back({host,
                            wsd::ProbeMatches(id, wsd::Match(Endpoint(n),
@@ -399,7 +400,7 @@ TEST_F(RunDiscoveryTest, NoMoreComputersThanTheBound) {
         return out;
     };
     EXPECT_TRUE(Run().empty());
-    EXPECT_EQ(Discovery().posts.size(), MaxDiscoveredComputers);
+    EXPECT_EQ(Discovery().posts.size(), 40u);
 }
 
 TEST_F(RunDiscoveryTest, AnEndpointHeardFromTwoAddressesIsAskedOnce) {
