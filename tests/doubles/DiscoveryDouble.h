@@ -51,6 +51,7 @@ struct DiscoverySettings {
     std::vector<SentDatagram> sent;
     std::vector<HttpCall> posts;
     int socketsOpen = 0, socketsOpened = 0;
+    std::uint32_t closedAt = 0;  // the clock when the last socket was closed
     int posting = 0, mostPosting = 0;
     int workers = 0;
     std::uint32_t clock = 0;

@@ -328,8 +328,9 @@ TEST_P(ResolveTest, OnlyTheResolvesOwnAnswerGivesItsXAddrs) {
     std::vector<std::uint32_t> asked = {Ip(10, 77, 0, 11)};
     if (c.asked) asked.push_back(Wsdd.address);
     EXPECT_EQ(Asked(), asked);
-    EXPECT_GE(Discovery().clock, 3000u);
-    EXPECT_LT(Discovery().clock, 3100u);
+    // Listening ends when it would have without the Resolve.
+    EXPECT_GE(Discovery().closedAt, 3000u);
+    EXPECT_LT(Discovery().closedAt, 3100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ResolveTest, ::testing::ValuesIn(ResolveCases),
