@@ -155,19 +155,15 @@ std::u16string EmptyListText(const SearchState& state) {
 void RefreshNetwork(Form1& form) {
     StopSearch(form);
     form.window.SetPointer(ui::Pointer::Hourglass);
-    const bool listed = EnumerateNetworkAnew(form.network);
-    // A directory read to come fills the list when it answers.
-    if (listed) {
+    if (EnumerateNetworkAnew(form.network)) {
         FillComputerList(form);
-    } else {
-        form.List1.Clear();
-    }
-    form.window.SetPointer(ui::Pointer::Default);
-    if (listed) {
         SearchTheWorkgroup(form);
     } else {
+        // The directory's answer fills it, or the browse list's table when it has none.
+        form.List1.Clear();
         StartDirectoryRead(form);
     }
+    form.window.SetPointer(ui::Pointer::Default);
     ShowSearchState(form);
 }
 
