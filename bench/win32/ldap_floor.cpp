@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     };
     std::wstring host = wide(argv[1]), base = wide(argv[3]);
     wchar_t filter[] =
-        L"(&(objectClass=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))";
+        L"(&(objectCategory=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))";
     wchar_t name[] = L"name";
     PWCHAR attributes[] = {name, nullptr};
     LARGE_INTEGER frequency, start, end;

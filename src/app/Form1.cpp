@@ -1,7 +1,6 @@
 #include "app/Form1.h"
 
 #include "messaging/MessageSending.h"
-#include "network/Discovery.h"
 #include "network/ComputerList.h"
 #include "platform/WindowManager.h"
 #include "settings/PositionStore.h"
@@ -113,7 +112,7 @@ void CommandClick(Form1& form, int index) {
 }
 
 void FormUnload(Form1& form) {
-    StopDiscovery(form);
+    StopSearch(form);
     SavePosition(form);
     TrayRemove(form);
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/MainWindowState.h"
-#include "network/Discovery.h"
+#include "network/ComputerList.h"
 #include "network/NetworkEnumeration.h"
 #include "tray/TrayIcon.h"
 #include "ui/Toolkit.h"
@@ -30,7 +30,7 @@ struct Form1 {
     MainWindowState state;
     NetworkRecords network;
     TrayRecords tray;
-    DiscoveryRecords discovery;
+    SearchRecords search;
 };
 
 void FormLoad(Form1& form);

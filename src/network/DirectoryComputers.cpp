@@ -5,7 +5,7 @@
 namespace {
 
 constexpr char16_t ComputerFilter[] =
-    u"(&(objectClass=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))";
+    u"(&(objectCategory=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))";
 constexpr std::uint32_t MaxTextBytes = 0x10000;
 
 // The milliseconds left of a time allowed.
@@ -68,32 +68,39 @@ const std::u16string* ChooseBase(const DirectorySetting& setting, const platform
     return base != nullptr ? base : FirstNonEmpty(root.namingContexts);
 }
 
-bool Bind(platform::LdapSession session, const Budget& budget) {
-    std::uint32_t left = budget.Left();
-    if (left == 0) return false;
-    const std::uint32_t result = platform::LdapBindNegotiate(session, left);
-    if (result == platform::LdapSuccess) return true;
-    if (result == platform::LdapTimeout) return false;
-    left = budget.Left();
-    return left > 0 && platform::LdapBindAnonymous(session, left) == platform::LdapSuccess;
+// Why a call that did not succeed ended the read.
+DirectoryOutcome Failure(std::uint32_t result) {
+    return result == platform::LdapTimeout || result == platform::LdapServerDown
+               ? DirectoryOutcome::Unreachable
+               : DirectoryOutcome::Refused;
 }
 
-// Every page of the search, or false.
+// As the signed-in user, else anonymously; the last bind's result.
+std::uint32_t Bind(platform::LdapSession session, const Budget& budget) {
+    std::uint32_t left = budget.Left();
+    if (left == 0) return platform::LdapTimeout;
+    const std::uint32_t result = platform::LdapBindNegotiate(session, left);
+    // A bind that did not end in time holds the session.
+    if (result == platform::LdapSuccess || result == platform::LdapTimeout) return result;
+    left = budget.Left();
+    return left == 0 ? platform::LdapTimeout : platform::LdapBindAnonymous(session, left);
+}
+
+// Every page of the search; the result that ended it.
 // The first page shares the budget of reaching the server; each later one
 // gets the whole budget again, so a big directory that keeps answering is
 // read to its end and one that stops answering is given up within the budget.
-bool ReadAllPages(platform::LdapSession session, const std::u16string& base, Budget& budget,
-                  std::vector<std::u16string>& names) {
+std::uint32_t ReadAllPages(platform::LdapSession session, const std::u16string& base,
+                           Budget& budget, std::vector<std::u16string>& names) {
     PagedSearch search(session,
                        platform::LdapSearchInitPage(session, base, ComputerFilter, u"name"));
-    if (search.get() == 0) return false;
+    if (search.get() == 0) return platform::LdapLocalError;
     for (;;) {
         const std::uint32_t left = budget.Left();
-        if (left == 0) return false;
+        if (left == 0) return platform::LdapTimeout;
         const std::uint32_t result = platform::LdapGetNextPage(
             session, search.get(), u"name", DirectoryPageSize, left, names);
-        if (result == platform::LdapNoResultsReturned) return true;
-        if (result != platform::LdapSuccess) return false;
+        if (result != platform::LdapSuccess) return result;
         budget.Restart();
     }
 }
@@ -167,54 +174,51 @@ bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16
     return true;
 }
 
+bool DirectoryToRead(const DirectorySetting& setting) {
+    return !setting.Server.empty() || platform::JoinedToDomain();
+}
+
 // Out of line on purpose: inlined into its caller, it makes the program larger.
-[[gnu::noinline]] bool ReadDirectoryComputers(const DirectorySetting& setting,
-                                              std::vector<NetResourceEntry>& rows) {
+[[gnu::noinline]] DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
+                                                          std::vector<std::u16string>& names) {
     Budget budget(DirectoryTimeBudgetMs);
     std::u16string domainController;
     const std::u16string* server = &setting.Server;
     if (server->empty()) {
         // A workgroup computer has no directory of its own: ask nobody.
-        if (!platform::JoinedToDomain()) return false;
-        domainController = platform::DomainControllerName();
-        if (domainController.empty()) return false;
+        if (!platform::JoinedToDomain()) return DirectoryOutcome::None;
+        domainController = platform::DomainControllerName(budget.Left());
+        if (domainController.empty()) return DirectoryOutcome::Unreachable;
         server = &domainController;
     }
     std::u16string host;
     std::uint16_t port = 0;
-    if (!SplitServer(*server, host, port)) return false;
+    if (!SplitServer(*server, host, port)) return DirectoryOutcome::Unreachable;
     // wldap32 cannot bound its own connect: a dropped address would hold a
     // bind for minutes, so find out first whether anything answers.
     if (platform::ProbeTcp(host, port, budget.Left()) != platform::Reach::Open) {
-        return false;
+        return DirectoryOutcome::Unreachable;
     }
     Session session(platform::LdapOpen(host, port));
-    if (session.get() == 0) return false;
+    if (session.get() == 0) return DirectoryOutcome::Unreachable;
     // The RootDSE is readable before any bind.
     platform::RootDse root;
-    std::uint32_t left = budget.Left();
-    if (left == 0 || platform::LdapReadRootDse(session.get(), left, root) != platform::LdapSuccess) {
-        return false;
-    }
-    if (!Bind(session.get(), budget)) return false;
+    const std::uint32_t left = budget.Left();
+    std::uint32_t result = left == 0 ? platform::LdapTimeout
+                                     : platform::LdapReadRootDse(session.get(), left, root);
+    if (result == platform::LdapSuccess) result = Bind(session.get(), budget);
+    if (result != platform::LdapSuccess) return Failure(result);
     const std::u16string* base = ChooseBase(setting, root);
-    if (base == nullptr) return false;
-    std::vector<std::u16string> names;
-    if (!ReadAllPages(session.get(), *base, budget, names)) return false;
-    for (const std::u16string& name : names) {
-        if (!name.empty()) AddServerRow(rows, name);
+    if (base == nullptr) return DirectoryOutcome::Empty;
+    std::vector<std::u16string> all;
+    result = ReadAllPages(session.get(), *base, budget, all);
+    if (result != platform::LdapNoResultsReturned) return Failure(result);
+    for (std::u16string& name : all) {
+        if (!name.empty()) names.push_back(std::move(name));
     }
-    return !rows.empty();
+    return names.empty() ? DirectoryOutcome::Empty : DirectoryOutcome::Listed;
 }
 
 bool EnumerateNetworkAnew(NetworkRecords& records) {
     return EnumerateNetwork(records) && !records.NetResources->empty();
-}
-
-bool ListDirectoryComputers(NetworkRecords& records, const std::u16string& settingPath) {
-    std::vector<NetResourceEntry> rows;
-    const DirectorySetting setting = ReadDirectorySetting(platform::HkeyCurrentUser, settingPath);
-    if (!ReadDirectoryComputers(setting, rows)) return false;
-    records.NetResources = std::move(rows);
-    return true;
 }

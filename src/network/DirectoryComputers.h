@@ -20,20 +20,30 @@ constexpr std::uint32_t DirectoryTimeBudgetMs = 5000;
 constexpr std::uint32_t DirectoryPageSize = 1000;
 constexpr std::uint16_t LdapPort = 389;
 
-// Appends rows shaped as the browse list gives servers, one per enabled
-// computer account of the directory, and says whether there are any; false
-// when anything fails, when the directory lists none, or when there is no
-// directory to ask (a workgroup computer without a Server). Reaching the
-// server and its first page take at most DirectoryTimeBudgetMs; each later
-// page at most that again. On false, rows is to be thrown away.
-bool ReadDirectoryComputers(const DirectorySetting& setting, std::vector<NetResourceEntry>& rows);
+// What a read of the directory came to.
+enum class DirectoryOutcome : std::uint8_t {
+    None,         // there is no directory to read: a workgroup computer without a Server
+    Listed,       // it named computers
+    Empty,        // it was read to its end and named none
+    Refused,      // it answered, and refused the bind or the search
+    Unreachable,  // no domain controller, nothing at the address, or no answer in time
+};
+
+// Whether there is a directory to read: the setting names a Server, or this
+// computer is joined to a domain. Asks nothing of the network.
+bool DirectoryToRead(const DirectorySetting& setting);
+
+// Appends to names the name of each enabled computer account of the directory:
+// the setting's Server's, else the domain controller's of this computer's
+// domain. Finding and reaching the server and its first page take at most
+// DirectoryTimeBudgetMs; each later page at most that again. Names are not
+// empty; on any outcome but Listed, names is to be thrown away.
+DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
+                                        std::vector<std::u16string>& names);
 
 // Runs EnumerateNetwork; true when it listed at least one row this time.
 // The table it keeps when it fails at once stays as it was.
 bool EnumerateNetworkAnew(NetworkRecords& records);
-// Replaces records.NetResources with the directory's computers when it lists
-// any, and says so; the setting is read from HKCU\settingPath.
-bool ListDirectoryComputers(NetworkRecords& records, const std::u16string& settingPath);
 
 // Splits "host" or "host:port" ("[v6]:port" too); false when the port is not
 // a number from 1 to 65535 or the host is empty.

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
-#include "app/Form1.h"
-#include "network/ComputerList.h"
+#include "network/HashIndex.h"
 #include "network/WsDiscovery.h"
 #include "platform/Discovery.h"
 #include "platform/Registry.h"
-#include "platform/Text.h"
 #include "settings/RegistryValues.h"
 #include "settings/SettingsKey.h"
 
@@ -27,14 +26,7 @@ public:
     Requests(const DiscoveryTimes& times, const DiscoveryCalls& calls)
         : times_(times), calls_(calls) {}
 
-    // Whether the computer of endpoint was added before.
-    bool Known(const std::u16string& endpoint) const {
-        for (const ProbeMatch& m : matches_) {
-            if (m.endpoint == endpoint) return true;
-        }
-        return false;
-    }
-    void Add(const ProbeMatch& match) { matches_.push_back(match); }
+    void Add(const EndpointMatch& match) { matches_.push_back(match); }
 
     // Starts what the limit allows.
     void Start() {
@@ -54,7 +46,7 @@ public:
     bool Running() const { return running_.load() != 0; }
 
 private:
-    void Ask(const ProbeMatch& match) const {
+    void Ask(const EndpointMatch& match) const {
         std::vector<std::uint8_t> answer;
         if (!platform::HttpPostSoap(match.address, match.port, match.path,
                                     MetadataRequest(match.endpoint, NewMessageId()),
@@ -67,9 +59,58 @@ private:
 
     const DiscoveryTimes& times_;
     const DiscoveryCalls& calls_;
-    std::vector<ProbeMatch> matches_;  // every computer that answered, in order
-    std::size_t next_ = 0;             // the first not yet asked
+    std::vector<EndpointMatch> matches_;  // every computer to ask, in order
+    std::size_t next_ = 0;                // the first not yet asked
     std::atomic<int> running_{0};
+};
+
+// The computers one discovery has taken: each endpoint once, one from each
+// sending address, so that a host claiming many endpoints counts as one, and
+// no more than the most in all.
+class Taken {
+public:
+    explicit Taken(std::size_t most) : most_(most) {}
+
+    // Takes the computer endpoint that sender names, if it is one to take.
+    bool Take(const std::u16string& endpoint, std::uint32_t sender) {
+        const std::uint32_t endpointHash = HashOf(endpoint), senderHash = HashOf(sender);
+        if (computers_.size() >= most_ || Find(endpoint, endpointHash) >= 0 ||
+            bySender_.Find(senderHash, [&](int i) { return computers_[i].sender == sender; }) >= 0) {
+            return false;
+        }
+        byEndpoint_.Add(endpointHash, computers_.size());
+        bySender_.Add(senderHash, computers_.size());
+        computers_.push_back({endpoint, sender, {}});
+        return true;
+    }
+
+    // The computer taken last waits for the answer to the Resolve messageId.
+    void Resolving(const std::u16string& messageId) { computers_.back().resolve = messageId; }
+
+    // Whether endpoint waits for the answer to the Resolve relatesTo; it waits no more.
+    bool Resolved(const std::u16string& endpoint, const std::u16string& relatesTo) {
+        const int i = Find(endpoint, HashOf(endpoint));
+        if (i < 0 || computers_[i].resolve.empty() || computers_[i].resolve != relatesTo) {
+            return false;
+        }
+        computers_[i].resolve.clear();
+        return true;
+    }
+
+private:
+    struct Computer {
+        std::u16string endpoint;
+        std::uint32_t sender;
+        std::u16string resolve;  // the MessageID of the Resolve it waits for; empty: none
+    };
+
+    int Find(const std::u16string& endpoint, std::uint32_t hash) const {
+        return byEndpoint_.Find(hash, [&](int i) { return computers_[i].endpoint == endpoint; });
+    }
+
+    std::size_t most_;
+    std::vector<Computer> computers_;
+    HashIndex byEndpoint_, bySender_;
 };
 
 void SendProbe(const std::vector<platform::UdpSocket>& sockets, const std::string& probe) {
@@ -82,15 +123,15 @@ constexpr std::uint32_t PollMs = 10;
 
 }  // namespace
 
-void RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
+bool RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
     const auto stopped = [&calls] { return calls.stopped(calls.context); };
-    if (stopped()) return;
+    if (stopped()) return false;
     std::vector<platform::UdpSocket> sockets;
     for (std::uint32_t address : platform::UpInterfaceAddresses()) {
         const platform::UdpSocket s = platform::OpenMulticastSocket(address);
         if (s != platform::NoSocket) sockets.push_back(s);
     }
-    if (sockets.empty()) return;
+    if (sockets.empty()) return false;
 
     const std::u16string messageId = NewMessageId();
     const std::string probe = ProbeMessage(messageId);
@@ -100,6 +141,8 @@ void RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
     const std::uint32_t resendAfter = times.resendMinMs + random % span;
 
     Requests requests(times, calls);
+    Taken taken(times.maxComputers);
+    bool answered = false;
     std::vector<std::uint8_t> datagram;
     const std::uint32_t start = platform::Milliseconds();
     SendProbe(sockets, probe);
@@ -118,16 +161,37 @@ void RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
         const int ready = platform::WaitForDatagram(sockets, std::max<std::uint32_t>(wait, 1));
         std::uint32_t sender = 0;
         if (ready < 0 || !platform::ReceiveDatagram(sockets[ready], datagram, sender)) continue;
-        for (const ProbeMatch& match :
-             ReadProbeMatches(datagram.data(), datagram.size(), messageId, sender)) {
-            if (!requests.Known(match.endpoint)) requests.Add(match);
+        const DiscoveryAnswer answer = ReadDiscoveryAnswer(datagram.data(), datagram.size(), sender);
+        if (answer.kind == DiscoveryAnswer::ProbeMatches && answer.relatesTo == messageId) {
+            for (const EndpointMatch& match : answer.matches) {
+                if (!match.computer) continue;
+                answered = true;
+                // XAddrs that all point elsewhere than their sender are not followed.
+                if (match.address == 0 && match.listsAddresses) continue;
+                if (!taken.Take(match.endpoint, sender)) continue;
+                if (match.address != 0) {
+                    requests.Add(match);
+                    continue;
+                }
+                // Without XAddrs, it says where its metadata is only when resolved.
+                const std::u16string resolveId = NewMessageId();
+                taken.Resolving(resolveId);
+                platform::SendDatagram(sockets[ready], DiscoveryGroup, DiscoveryPort,
+                                       ResolveMessage(match.endpoint, resolveId));
+            }
+        } else if (answer.kind == DiscoveryAnswer::ResolveMatches) {
+            for (const EndpointMatch& match : answer.matches) {
+                if (match.address != 0 && taken.Resolved(match.endpoint, answer.relatesTo)) {
+                    requests.Add(match);
+                }
+            }
         }
     }
     for (platform::UdpSocket s : sockets) platform::CloseSocket(s);
     // The running requests use calls and requests: they end before this returns.
     for (;;) {
         if (!stopped()) requests.Start();
-        if (!requests.Running() && (stopped() || !requests.Waiting())) return;
+        if (!requests.Running() && (stopped() || !requests.Waiting())) return answered;
         platform::SleepMs(PollMs);
     }
 }
@@ -143,61 +207,4 @@ bool DiscoveryAllowed() {
     const bool never = ReadDwordValue(key, u"WSDiscovery", value) && value == 0;
     platform::RegCloseKey(key);
     return !never;
-}
-
-namespace {
-
-// The generation of the discovery that may still report; any other stops.
-std::atomic<std::uint32_t> Current{0};
-
-void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16string& name) {
-    if (generation != form.discovery.generation) return;
-    if (!form.network.NetResources) {
-        form.network.NetResources.emplace();
-        form.discovery.madeTable = true;
-    }
-    for (const NetResourceEntry& row : *form.network.NetResources) {
-        if (LastPathPart(row.RemoteName) == name) return;
-    }
-    AddServerRow(*form.network.NetResources, name);
-    ++form.discovery.rows;
-    form.List1.AddItem(name);
-}
-
-}  // namespace
-
-void StartDiscovery(Form1& form) {
-    StopDiscovery(form);
-    if (!DiscoveryAllowed()) return;
-    const std::uint32_t generation = form.discovery.generation;
-    const ui::NativeHandle window = form.window.Handle();
-    Form1* target = &form;
-    const DiscoveryTimes times = form.discovery.times;
-    platform::StartWorker([times, window, target, generation] {
-        RunDiscovery(
-            times, [generation] { return Current.load() != generation; },
-            [&](const std::u16string& name) {
-                ui::PostToWindow(window, [target, generation, name] {
-                    AddDiscoveredComputer(*target, generation, name);
-                });
-            });
-    });
-}
-
-void StopDiscovery(Form1& form) {
-    DiscoveryRecords& d = form.discovery;
-    d.generation = ++Current;
-    NetResourceTable& table = form.network.NetResources;
-    if (table && d.rows <= table->size()) table->erase(table->end() - d.rows, table->end());
-    if (d.madeTable && table && table->empty()) table.reset();
-    d.rows = 0;
-    d.madeTable = false;
-}
-
-bool ListsAnyComputer(const Form1& form) {
-    if (!form.network.NetResources) return false;
-    for (const NetResourceEntry& row : *form.network.NetResources) {
-        if (!LastPathPart(row.RemoteName).empty()) return true;
-    }
-    return false;
 }

@@ -98,7 +98,7 @@ bool NextToken(View s, std::size_t& at, View& token) {
 
 // The elements the readers look for; Other is any element else.
 enum Element : std::uint8_t {
-    InEnvelope, InHeader, InBody, InAction, InRelatesTo, InProbeMatches, InProbeMatch,
+    InEnvelope, InHeader, InBody, InAction, InRelatesTo, InMatches, InMatch,
     InEndpointReference, InAddress, InTypes, InXAddrs, InMetadata, InMetadataSection,
     InRelationship, InHost, InComputer, Other
 };
@@ -113,8 +113,8 @@ constexpr Name Names[Other] = {
     {SoapNs, "Body"},
     {AddressingNs, "Action"},
     {AddressingNs, "RelatesTo"},
-    {DiscoveryNs, "ProbeMatches"},
-    {DiscoveryNs, "ProbeMatch"},
+    {DiscoveryNs, "ProbeMatches"},  // or ResolveMatches, shaped the same
+    {DiscoveryNs, "ProbeMatch"},    // or ResolveMatch
     {AddressingNs, "EndpointReference"},
     {AddressingNs, "Address"},
     {DiscoveryNs, "Types"},
@@ -130,6 +130,10 @@ Element ElementOf(const XmlEvent& e) {
     for (std::uint8_t i = 0; i < Other; ++i) {
         if (Is(e.namespaceUri, Names[i].ns) && Is(e.localName, Names[i].local))
             return static_cast<Element>(i);
+    }
+    if (Is(e.namespaceUri, DiscoveryNs)) {
+        if (Is(e.localName, "ResolveMatches")) return InMatches;
+        if (Is(e.localName, "ResolveMatch")) return InMatch;
     }
     return Other;
 }
@@ -152,13 +156,12 @@ constexpr Place PlaceOf(std::initializer_list<Element> path) {
 
 constexpr Place ActionPlace = PlaceOf({InEnvelope, InHeader, InAction});
 constexpr Place RelatesToPlace = PlaceOf({InEnvelope, InHeader, InRelatesTo});
-constexpr Place MatchPlace = PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch});
-constexpr Place MatchAddressPlace = PlaceOf(
-    {InEnvelope, InBody, InProbeMatches, InProbeMatch, InEndpointReference, InAddress});
-constexpr Place MatchTypesPlace =
-    PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InTypes});
-constexpr Place MatchXAddrsPlace =
-    PlaceOf({InEnvelope, InBody, InProbeMatches, InProbeMatch, InXAddrs});
+constexpr Place MatchesPlace = PlaceOf({InEnvelope, InBody, InMatches});
+constexpr Place MatchPlace = PlaceOf({InEnvelope, InBody, InMatches, InMatch});
+constexpr Place MatchAddressPlace =
+    PlaceOf({InEnvelope, InBody, InMatches, InMatch, InEndpointReference, InAddress});
+constexpr Place MatchTypesPlace = PlaceOf({InEnvelope, InBody, InMatches, InMatch, InTypes});
+constexpr Place MatchXAddrsPlace = PlaceOf({InEnvelope, InBody, InMatches, InMatch, InXAddrs});
 constexpr Place SectionPlace = PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection});
 constexpr Place RelationshipPlace =
     PlaceOf({InEnvelope, InBody, InMetadata, InMetadataSection, InRelationship});
@@ -263,7 +266,7 @@ bool ReadNumber(View s, std::size_t& at, std::size_t most, std::uint32_t& value)
 }
 
 // An XAddrs entry of the form http://a.b.c.d[:port][/path] naming sender.
-bool ParseXAddr(View uri, std::uint32_t sender, ProbeMatch& match) {
+bool ParseXAddr(View uri, std::uint32_t sender, EndpointMatch& match) {
     if (!Is(uri.substr(0, 7), "http://")) return false;
     std::size_t at = 7;
     std::uint32_t address = 0, part = 0;
@@ -310,18 +313,34 @@ std::u16string MessageIdFrom(const std::uint8_t (&random)[16]) {
     return id;
 }
 
-std::string ProbeMessage(const std::u16string& messageId) {
+namespace {
+
+// A message to the discovery group, up to its body's content.
+std::string DiscoveryMessageStart(const char* action, const std::u16string& messageId) {
     std::string out = EnvelopeStart();
     Append(out, {" xmlns:wsd=\"", DiscoveryNs, "\" xmlns:wsdp=\"", DevprofNs,
                  "\"><soap:Header>"
                  "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
                  "<wsa:Action>",
-                 DiscoveryNs, "/Probe</wsa:Action><wsa:MessageID>"});
+                 DiscoveryNs, action, "</wsa:Action><wsa:MessageID>"});
     AppendEscaped(out, messageId);
-    out += "</wsa:MessageID>"
-           "</soap:Header>"
-           "<soap:Body><wsd:Probe><wsd:Types>wsdp:Device</wsd:Types></wsd:Probe></soap:Body>"
+    out += "</wsa:MessageID></soap:Header><soap:Body>";
+    return out;
+}
+
+}  // namespace
+
+std::string ProbeMessage(const std::u16string& messageId) {
+    return DiscoveryMessageStart("/Probe", messageId) +
+           "<wsd:Probe><wsd:Types>wsdp:Device</wsd:Types></wsd:Probe></soap:Body>"
            "</soap:Envelope>";
+}
+
+std::string ResolveMessage(const std::u16string& endpoint, const std::u16string& messageId) {
+    std::string out = DiscoveryMessageStart("/Resolve", messageId);
+    out += "<wsd:Resolve><wsa:EndpointReference><wsa:Address>";
+    AppendEscaped(out, endpoint);
+    out += "</wsa:Address></wsa:EndpointReference></wsd:Resolve></soap:Body></soap:Envelope>";
     return out;
 }
 
@@ -341,65 +360,75 @@ std::string MetadataRequest(const std::u16string& endpoint, const std::u16string
     return out;
 }
 
-std::vector<ProbeMatch> ReadProbeMatches(const std::uint8_t* data, std::size_t size,
-                                         const std::u16string& messageId, std::uint32_t sender) {
-    std::vector<ProbeMatch> matches;
-    if (size > MaxMatchesBytes || messageId.empty()) return matches;
+DiscoveryAnswer ReadDiscoveryAnswer(const std::uint8_t* data, std::size_t size,
+                                    std::uint32_t sender) {
+    DiscoveryAnswer answer;
+    if (size > MaxMatchesBytes) return answer;
 
     int actions = 0, relations = 0;
-    bool actionRight = false, relationRight = false;
-    // The match being read: a computer's, and an XAddrs entry that names sender.
-    ProbeMatch current;
-    bool computer = false, addressed = false;
+    DiscoveryAnswer::Kind action = DiscoveryAnswer::None;
+    // The kinds the body's matches are named as, one bit each.
+    unsigned named = 0;
+    EndpointMatch current;
     Walk walk;
     auto sink = [&](const XmlEvent& e) {
         if (!walk.Enter(e)) return;
+        const Place here = walk.Here();
         if (e.kind == XmlEvent::Start) {
-            if (walk.Here() == MatchPlace) {
-                current.endpoint.clear();  // the rest is written with addressed
-                computer = addressed = false;
+            if (here == MatchesPlace || here == MatchPlace) {
+                const bool resolve =
+                    Is(e.localName, "ResolveMatches") || Is(e.localName, "ResolveMatch");
+                named |= 1u << (resolve ? DiscoveryAnswer::ResolveMatches
+                                        : DiscoveryAnswer::ProbeMatches);
             }
+            if (here == MatchPlace) current = EndpointMatch{};
         } else if (e.kind == XmlEvent::End) {
             const View text = walk.Text();
-            switch (walk.Here()) {
+            switch (here) {
             case ActionPlace:
                 ++actions;
-                actionRight = Is(Trimmed(text), DiscoveryNs, "ProbeMatches");
+                action = Is(Trimmed(text), DiscoveryNs, "ProbeMatches")
+                             ? DiscoveryAnswer::ProbeMatches
+                         : Is(Trimmed(text), DiscoveryNs, "ResolveMatches")
+                             ? DiscoveryAnswer::ResolveMatches
+                             : DiscoveryAnswer::None;
                 break;
             case RelatesToPlace:
                 ++relations;
-                relationRight = Trimmed(text) == messageId;
+                answer.relatesTo = Trimmed(text);
                 break;
-            case MatchAddressPlace: {
-                const View endpoint = Trimmed(text);
-                current.endpoint.assign(endpoint.data(), endpoint.size());
+            case MatchAddressPlace:
+                current.endpoint = Trimmed(text);
                 break;
-            }
             case MatchTypesPlace:
-                computer = TypesHoldComputer(walk, text);
+                current.computer = TypesHoldComputer(walk, text);
                 break;
             case MatchXAddrsPlace: {
-                addressed = false;
                 std::size_t at = 0;
-                for (View uri; !addressed && NextToken(text, at, uri);)
-                    addressed = ParseXAddr(uri, sender, current);
+                bool taken = false;
+                for (View uri; !taken && NextToken(text, at, uri);) {
+                    current.listsAddresses = true;
+                    taken = ParseXAddr(uri, sender, current);
+                }
                 break;
             }
             case MatchPlace:
-                if (computer && addressed && !current.endpoint.empty() &&
-                    current.endpoint.size() <= MaxEndpoint) {
-                    matches.push_back(current);
+                if (!current.endpoint.empty() && current.endpoint.size() <= MaxEndpoint) {
+                    answer.matches.push_back(current);
                 }
                 break;
             }
             walk.Leave();
         }
     };
-    if (!Read(data, size, sink) || actions != 1 || relations != 1 || !actionRight ||
-        !relationRight) {
-        matches.clear();
+    if (Read(data, size, sink) && actions == 1 && relations == 1 && (named & ~(1u << action)) == 0) {
+        answer.kind = action;
     }
-    return matches;
+    if (answer.kind == DiscoveryAnswer::None) {
+        answer.relatesTo.clear();
+        answer.matches.clear();
+    }
+    return answer;
 }
 
 std::u16string ReadMetadataName(const std::uint8_t* data, std::size_t size) {

@@ -8,14 +8,16 @@
 
 namespace platform {
 
-// True when this computer is joined to a domain.
+// True when this computer is joined to a domain; asks nothing of the network.
 bool JoinedToDomain();
-// DsGetDcNameW for a directory service, DNS name, without the leading "\\";
-// empty when there is none.
-std::u16string DomainControllerName();
+// DsGetDcNameW for a directory service, DNS name, without the leading "\\":
+// from what the system knows already first, then found anew; waits at most
+// timeoutMs in all. Empty when there is none or it takes longer.
+std::u16string DomainControllerName(std::uint32_t timeoutMs);
 
 enum class Reach { Open, Refused, Silent, Unknown };
-// Connects to host:port and closes again, waiting at most timeoutMs.
+// Finds host's addresses and connects to host:port, then closes again,
+// waiting at most timeoutMs for both.
 Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t timeoutMs);
 
 constexpr std::uint32_t LdapSuccess = 0;

@@ -187,6 +187,10 @@ public:
     int Count() const;
     std::u16string Item(int index) const;
     bool Checked(int index) const;
+    // What the list shows in grey in its area, and tells screen readers as its
+    // description, while it has no items; CR LF parts its lines. Empty: nothing.
+    void SetEmptyText(const std::u16string& text);
+    std::u16string EmptyText() const;
     float Left() const;
     float Width() const;
     void SetLeft(float twips);

@@ -1,13 +1,23 @@
 #include "DirectoryDouble.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "Doubles.h"
 
 namespace doubles {
 namespace {
 
-void Note(const std::string& entry) { Journal().push_back(entry); }
+void Note(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(JournalGuard());
+    Journal().push_back(entry);
+}
+
+// Held by each call: reads run on workers, a refresh's beside an older one's.
+std::mutex& Guard() {
+    static std::mutex guard;
+    return guard;
+}
 
 std::uint32_t Takes(const std::string& call) {
     auto found = Directory().takes.find(call);
@@ -29,7 +39,10 @@ DirectorySettings& Directory() {
     return settings;
 }
 
-void ResetDirectory() { Directory() = DirectorySettings{}; }
+void ResetDirectory() {
+    std::lock_guard<std::mutex> lock(Guard());
+    Directory() = DirectorySettings{};
+}
 
 }  // namespace doubles
 
@@ -38,19 +51,23 @@ namespace platform {
 using doubles::Directory;
 using doubles::Note;
 using doubles::Utf8;
+using Lock = std::lock_guard<std::mutex>;
 
 bool JoinedToDomain() {
+    Lock lock(doubles::Guard());
     Note("JoinedToDomain");
     return Directory().joined;
 }
 
-std::u16string DomainControllerName() {
-    Note("DomainControllerName");
-    Directory().now += doubles::Takes("DomainControllerName");
+std::u16string DomainControllerName(std::uint32_t timeoutMs) {
+    Lock lock(doubles::Guard());
+    Note("DomainControllerName(" + std::to_string(timeoutMs) + ")");
+    if (!doubles::InTime("DomainControllerName", timeoutMs)) return {};
     return Directory().domainController;
 }
 
 Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t timeoutMs) {
+    Lock lock(doubles::Guard());
     Note("ProbeTcp(" + Utf8(host) + "," + std::to_string(port) + "," +
          std::to_string(timeoutMs) + ")");
     if (!doubles::InTime("ProbeTcp", timeoutMs)) return Reach::Silent;
@@ -58,6 +75,7 @@ Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t tim
 }
 
 LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
+    Lock lock(doubles::Guard());
     Note("LdapOpen(" + Utf8(host) + "," + std::to_string(port) + ")");
     if (Directory().openFails) return 0;
     ++Directory().sessions;
@@ -65,18 +83,21 @@ LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
 }
 
 std::uint32_t LdapBindNegotiate(LdapSession, std::uint32_t timeoutMs) {
+    Lock lock(doubles::Guard());
     Note("LdapBindNegotiate(" + std::to_string(timeoutMs) + ")");
     if (!doubles::InTime("LdapBindNegotiate", timeoutMs)) return LdapTimeout;
     return Directory().negotiate;
 }
 
 std::uint32_t LdapBindAnonymous(LdapSession, std::uint32_t timeoutMs) {
+    Lock lock(doubles::Guard());
     Note("LdapBindAnonymous(" + std::to_string(timeoutMs) + ")");
     if (!doubles::InTime("LdapBindAnonymous", timeoutMs)) return LdapTimeout;
     return Directory().anonymous;
 }
 
 std::uint32_t LdapReadRootDse(LdapSession, std::uint32_t timeoutMs, RootDse& out) {
+    Lock lock(doubles::Guard());
     Note("LdapReadRootDse(" + std::to_string(timeoutMs) + ")");
     if (!doubles::InTime("LdapReadRootDse", timeoutMs)) return LdapTimeout;
     if (Directory().rootDseResult == LdapSuccess) out = Directory().rootDse;
@@ -85,6 +106,7 @@ std::uint32_t LdapReadRootDse(LdapSession, std::uint32_t timeoutMs, RootDse& out
 
 LdapSearch LdapSearchInitPage(LdapSession, const std::u16string& base,
                               const char16_t* filter, const char16_t* attribute) {
+    Lock lock(doubles::Guard());
     Note("LdapSearchInitPage(" + Utf8(base) + ")");
     auto& d = Directory();
     if (d.initPageFails) return 0;
@@ -99,6 +121,7 @@ LdapSearch LdapSearchInitPage(LdapSession, const std::u16string& base,
 std::uint32_t LdapGetNextPage(LdapSession, LdapSearch, const char16_t* attribute,
                               std::uint32_t pageSize, std::uint32_t timeoutMs,
                               std::vector<std::u16string>& values) {
+    Lock lock(doubles::Guard());
     auto& d = Directory();
     Note("LdapGetNextPage(" + Utf8(attribute) + "," + std::to_string(pageSize) + "," +
          std::to_string(timeoutMs) + ")");
@@ -124,15 +147,20 @@ std::uint32_t LdapGetNextPage(LdapSession, LdapSearch, const char16_t* attribute
 }
 
 void LdapSearchAbandonPage(LdapSession, LdapSearch) {
+    Lock lock(doubles::Guard());
     Note("LdapSearchAbandonPage");
     --Directory().searches;
 }
 
 void LdapClose(LdapSession) {
+    Lock lock(doubles::Guard());
     Note("LdapClose");
     --Directory().sessions;
 }
 
-std::uint32_t TickCount() { return Directory().now; }
+std::uint32_t TickCount() {
+    Lock lock(doubles::Guard());
+    return Directory().now;
+}
 
 }  // namespace platform

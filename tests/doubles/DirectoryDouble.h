@@ -1,6 +1,7 @@
 // The directory in memory: join information, a domain controller, a TCP
 // probe, an LDAP server with a RootDSE and computer names served in pages, and
-// a clock that each call moves on by the time it takes.
+// a clock that each call moves on by the time it takes. Its calls lock it, as
+// reads run on workers; set it up before they start and read it after.
 #pragma once
 
 #include <cstdint>

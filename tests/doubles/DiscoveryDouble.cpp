@@ -1,6 +1,7 @@
 #include "DiscoveryDouble.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -72,6 +73,13 @@ void ReleaseWorkers() {
 
 void JoinWorkers() {
     TheState().JoinAll();
+}
+
+void Settle() {
+    do {
+        ReleaseWorkers();
+        JoinWorkers();
+    } while (RunPosted() > 0);
 }
 
 void ResetDiscovery() {
@@ -170,6 +178,7 @@ void CloseSocket(UdpSocket socket) {
     doubles::Socket& closing = s.sockets.at(socket - 1);
     if (closing.open) --s.settings.socketsOpen;
     closing.open = false;
+    s.settings.closedAt = s.settings.clock;
 }
 
 bool HttpPostSoap(std::uint32_t address, std::uint16_t port, const std::u16string& path,
@@ -225,6 +234,13 @@ void SleepMs(std::uint32_t ms) {
 }
 
 bool StartWorker(void (*main)(void* context), void* context) {
+    // A worker still running when the tests end posts to the window and notes
+    // in the journal: it ends before they go.
+    static const int joinAtExit = std::atexit([] {
+        doubles::ReleaseWorkers();
+        doubles::JoinWorkers();
+    });
+    (void)joinAtExit;
     auto& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     ++s.settings.workers;

@@ -51,6 +51,7 @@ struct DiscoverySettings {
     std::vector<SentDatagram> sent;
     std::vector<HttpCall> posts;
     int socketsOpen = 0, socketsOpened = 0;
+    std::uint32_t closedAt = 0;  // the clock when the last socket was closed
     int posting = 0, mostPosting = 0;
     int workers = 0;
     std::uint32_t clock = 0;
@@ -62,6 +63,10 @@ void ReleaseWorkers();
 void JoinWorkers();
 // Resets the double; joins the workers first.
 void ResetDiscovery();
+
+// Releases the workers, waits for them and runs what they posted, until the
+// tasks start no more workers: the end of every read and discovery under way.
+void Settle();
 
 // The toolkit's tasks posted to the window: how many wait, and running them
 // on the calling thread as the window's loop would.

@@ -160,6 +160,9 @@ struct ui::CheckList::Impl {
     std::vector<std::pair<std::u16string, bool>>& Items();
     void Add(const std::u16string& text);
     void Clear();
+    std::u16string emptyText;
+    // What the user sees in the list's area: the empty text while it has no items.
+    std::u16string ShownText();
 
 private:
     std::vector<std::pair<std::u16string, bool>> items_;

@@ -275,6 +275,8 @@ void CheckList::Impl::Clear() {
     sorted_ = 0;
 }
 
+std::u16string CheckList::Impl::ShownText() { return items_.empty() ? emptyText : u""; }
+
 CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
     impl_->window = &parent.impl();
@@ -297,6 +299,11 @@ std::u16string CheckList::Item(int index) const {
 bool CheckList::Checked(int index) const {
     return impl_->Items()[static_cast<std::size_t>(index)].second;
 }
+void CheckList::SetEmptyText(const std::u16string& text) {
+    Note("List1.EmptyText=" + doubles::Utf8(text));
+    impl_->emptyText = text;
+}
+std::u16string CheckList::EmptyText() const { return impl_->emptyText; }
 float CheckList::Left() const { return impl_->bounds.left; }
 float CheckList::Width() const { return impl_->bounds.width; }
 void CheckList::SetLeft(float twips) { impl_->bounds.left = twips; }

@@ -1,16 +1,22 @@
-// What another computer may send in answer to a probe.
+// What another computer may send in answer to a probe or a resolve.
 #include <cstddef>
 #include <cstdint>
 
 #include "network/WsDiscovery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The corpus answers this probe from 10.77.0.11, so the fuzzer reaches the matches.
-    static const std::u16string id = u"urn:uuid:1c2d3e4f-5a6b-4c7d-8e9f-a0b1c2d3e4f5";
-    for (const ProbeMatch& m : ReadProbeMatches(data, size, id, 0x0A4D000Bu)) {
-        if (m.endpoint.empty() || m.address != 0x0A4D000Bu || m.path.empty() || m.path[0] != u'/')
+    // The corpus answers from 10.77.0.11, so the fuzzer reaches the matches.
+    constexpr std::uint32_t sender = 0x0A4D000Bu;
+    const DiscoveryAnswer answer = ReadDiscoveryAnswer(data, size, sender);
+    if (answer.kind == DiscoveryAnswer::None && (!answer.matches.empty() || !answer.relatesTo.empty()))
+        __builtin_trap();
+    for (const EndpointMatch& m : answer.matches) {
+        if (m.endpoint.empty() || m.endpoint.size() > 512) __builtin_trap();
+        if (m.address != 0 && (m.address != sender || !m.listsAddresses || m.path.empty() ||
+                               m.path[0] != u'/' || m.port == 0))
             __builtin_trap();
-        (void)MetadataRequest(m.endpoint, id);
+        (void)MetadataRequest(m.endpoint, answer.relatesTo);
+        (void)ResolveMessage(m.endpoint, answer.relatesTo);
     }
     return 0;
 }

@@ -17,8 +17,9 @@
 //   inspect acc-do HWND CHILD  does the child's default action
 //   inspect acc-hold HWND      holds the window's object until the window is gone,
 //                              then prints what the object answers
-//   inspect acc-events PID SECONDS   prints the focus and state-change events of
-//                              the process as a screen reader hears them, one line each
+//   inspect acc-events PID SECONDS   prints the focus, state-change and
+//                              description-change events of the process as a
+//                              screen reader hears them, one line each
 //   inspect memory PID         the process's private bytes and working set
 //   inspect item LIST INDEX    one item of a list box: its text, tick and place,
 //                              with the list's count and top index
@@ -329,15 +330,18 @@ std::string Text(BSTR text, HRESULT hr) {
     return out;
 }
 
-// Name, role, state, default action and place of one child (or of the object, 0).
+// Name, description, role, state, default action and place of one child (or
+// of the object, 0).
 std::string Describe(IAccessible* acc, long id) {
     BSTR name = nullptr;
+    BSTR description = nullptr;
     BSTR action = nullptr;
     VARIANT role;
     VARIANT state;
     VariantInit(&role);
     VariantInit(&state);
     const HRESULT nameResult = acc->get_accName(Child(id), &name);
+    const HRESULT describedResult = acc->get_accDescription(Child(id), &description);
     const HRESULT actionResult = acc->get_accDefaultAction(Child(id), &action);
     acc->get_accRole(Child(id), &role);
     acc->get_accState(Child(id), &state);
@@ -346,6 +350,7 @@ std::string Describe(IAccessible* acc, long id) {
     char place[96] = "null";
     if (SUCCEEDED(located)) std::snprintf(place, sizeof place, "[%ld,%ld,%ld,%ld]", x, y, w, h);
     std::string out = "{\"id\":" + Number(id) + ",\"name\":" + Text(name, nameResult) +
+                      ",\"description\":" + Text(description, describedResult) +
                       ",\"role\":" + Answer(role) + ",\"state\":" + Answer(state) +
                       ",\"action\":" + Text(action, actionResult) + ",\"location\":" + place;
     if (SUCCEEDED(located) && id != CHILDID_SELF) {
@@ -529,9 +534,12 @@ void Report(DWORD event, HWND hwnd, LONG object, LONG child) {
         VARIANT state;
         VariantInit(&state);
         BSTR name = nullptr;
+        BSTR description = nullptr;
         const HRESULT named = acc->get_accName(id, &name);
+        const HRESULT described = acc->get_accDescription(id, &description);
         acc->get_accState(id, &state);
-        out += ",\"name\":" + Text(name, named) + ",\"state\":" + Answer(state);
+        out += ",\"name\":" + Text(name, named) + ",\"description\":" +
+               Text(description, described) + ",\"state\":" + Answer(state);
         acc->Release();
     }
     std::printf("%s}\n", out.c_str());
@@ -542,6 +550,9 @@ int AccessibleEvents(DWORD process, DWORD seconds) {
     CoInitialize(nullptr);
     HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_STATECHANGE, nullptr,
                                          Heard, process, 0, WINEVENT_OUTOFCONTEXT);
+    HWINEVENTHOOK described =
+        SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                        Heard, process, 0, WINEVENT_OUTOFCONTEXT);
     std::printf("{\"listening\":%s}\n", Bool(hook != nullptr));
     std::fflush(stdout);
     const DWORD end = GetTickCount() + seconds * 1000;
@@ -556,6 +567,7 @@ int AccessibleEvents(DWORD process, DWORD seconds) {
         }
     }
     if (hook != nullptr) UnhookWinEvent(hook);
+    if (described != nullptr) UnhookWinEvent(described);
     CoUninitialize();
     return 0;
 }

@@ -53,6 +53,12 @@ class Responder:
     def gets(self):
         return [e for e in self.log() if 'get' in e]
 
+    def resolves(self):
+        return [e for e in self.log() if 'resolve' in e]
+
+    def endpoint(self):
+        return next(e['endpoint'] for e in self.log() if e.get('ready'))
+
     def ready(self):
         return any(e.get('ready') for e in self.log())
 

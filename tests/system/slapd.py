@@ -1,6 +1,7 @@
 """A directory server of our own for the tests: OpenLDAP's slapd on
 127.0.0.1 at a high port, with its own configuration, database and a small
-schema with an Active-Directory-like computer class. Stopped by its PID.
+schema with Active Directory's computer class and the service accounts that
+inherit it. Stopped by its PID.
 
     python3 slapd.py FOLDER NAME...   starts one with these computers (a name
                                       after "!" is a disabled account) at a
@@ -18,7 +19,12 @@ from pathlib import Path
 
 SUFFIX = 'dc=pellwyn,dc=test'
 SLAPD = '/usr/sbin/slapd'
+# Active Directory keeps an entry's category as the DN of a class's schema
+# entry, and reads a class's name in a filter as that class's category; here
+# the category is the class's name itself, so the same filter selects the same.
 SCHEMA = '''\
+attributetype ( 1.2.840.113556.1.4.782 NAME 'objectCategory'
+  EQUALITY caseIgnoreMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 SINGLE-VALUE )
 attributetype ( 1.2.840.113556.1.4.8 NAME 'userAccountControl'
   EQUALITY integerMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.27 SINGLE-VALUE )
 attributetype ( 1.2.840.113556.1.4.221 NAME 'sAMAccountName'
@@ -29,7 +35,10 @@ attributetype ( 1.2.840.113556.1.4.619 NAME 'dNSHostName'
 attributetype ( 1.3.6.1.4.1.55555.1.1 NAME 'defaultNamingContext'
   EQUALITY distinguishedNameMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.12 SINGLE-VALUE )
 objectclass ( 1.2.840.113556.1.3.30 NAME 'computer' SUP top STRUCTURAL
-  MUST cn MAY ( name $ dNSHostName $ userAccountControl $ sAMAccountName ) )
+  MUST cn MAY ( objectCategory $ name $ dNSHostName $ userAccountControl $ sAMAccountName ) )
+objectclass ( 1.2.840.113556.1.5.264 NAME 'msDS-ManagedServiceAccount' SUP computer STRUCTURAL )
+objectclass ( 1.2.840.113556.1.5.282 NAME 'msDS-GroupManagedServiceAccount' SUP computer
+  STRUCTURAL )
 '''
 ENABLED, DISABLED = 4096, 4098   # WORKSTATION_TRUST_ACCOUNT, and ACCOUNTDISABLE too
 
@@ -55,8 +64,11 @@ def computer_names(count, cyrillic=0, seed=1):
     return names
 
 
-def ldif(enabled, disabled=(), people=()):
-    """The database: two organisational units, computers in both, people."""
+def ldif(enabled, disabled=(), people=(), services=()):
+    """The database: two organisational units, computers in both, people.
+
+    services: (name, class) of enabled managed or group-managed service
+    accounts, computers by class and not by category."""
     out = [f'dn: {SUFFIX}', 'objectClass: dcObject', 'objectClass: organization', 'o: pellwyn',
            'dc: pellwyn', '']
     for ou in ('Computers', 'Branch', 'People'):
@@ -65,8 +77,12 @@ def ldif(enabled, disabled=(), people=()):
     for i, (name, control) in enumerate(all_computers):
         ou = 'Branch' if i % 5 == 4 else 'Computers'
         out += [value('dn', f'cn={name},ou={ou},{SUFFIX}'), 'objectClass: computer',
-                value('cn', name), value('name', name), value('sAMAccountName', name + '$'),
-                f'userAccountControl: {control}', '']
+                'objectCategory: computer', value('cn', name), value('name', name),
+                value('sAMAccountName', name + '$'), f'userAccountControl: {control}', '']
+    for name, kind in services:
+        out += [value('dn', f'cn={name},ou=Computers,{SUFFIX}'), f'objectClass: {kind}',
+                f'objectCategory: {kind}', value('cn', name), value('name', name),
+                value('sAMAccountName', name + '$'), f'userAccountControl: {ENABLED}', '']
     for name in people:
         out += [value('dn', f'cn={name},ou=People,{SUFFIX}'), 'objectClass: person',
                 'objectClass: extensibleObject', value('cn', name), value('sn', name),
@@ -75,12 +91,16 @@ def ldif(enabled, disabled=(), people=()):
 
 
 class Slapd:
-    """One server: write() its files, start(), stop()."""
+    """One server: write() its files, start(), stop().
 
-    def __init__(self, folder, port=None, root_dse=True):
+    refuse_anonymous: it refuses the anonymous bind and every search before an
+    authenticated one, as Active Directory refuses anonymous reads as set up."""
+
+    def __init__(self, folder, port=None, root_dse=True, refuse_anonymous=False):
         self.folder = Path(folder)
         self.port = port or free_port()
         self.root_dse = root_dse
+        self.refuse_anonymous = refuse_anonymous
         self.process = None
         self.url = f'ldap://127.0.0.1:{self.port}'
 
@@ -96,6 +116,7 @@ class Slapd:
             f'argsfile {f / "slapd.args"}',
             'modulepath /usr/lib/ldap',
             'moduleload back_mdb',
+            *(['disallow bind_anon', 'require authc'] if self.refuse_anonymous else []),
             'access to * by * read',
             'sizelimit size.soft=1000 size.hard=1000 size.pr=1000 size.prtotal=unlimited',
         ]
@@ -116,8 +137,10 @@ class Slapd:
                 [SLAPD, '-f', str(self.folder / 'slapd.conf'), '-h', self.url + '/', '-d', '256'],
                 stdout=subprocess.DEVNULL, stderr=log)
         deadline = time.monotonic() + timeout
+        # ldapsearch answers 255 while it cannot reach the server; one that
+        # refuses anonymous reads answers with its refusal.
         while subprocess.run(['ldapsearch', '-x', '-H', self.url, '-b', '', '-s', 'base', '1.1'],
-                             capture_output=True).returncode != 0:
+                             capture_output=True).returncode == 255:
             if self.process.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError(f'slapd did not start: {self.folder / "slapd.conf"}')
             time.sleep(0.02)

@@ -13,6 +13,8 @@ from slapd import SUFFIX, Slapd, computer_names, free_port, ldif
 ENABLED = computer_names(3000, cyrillic=40)
 DISABLED = ['ВЫКЛЮЧЕН', 'OFFLINE-01', 'OFFLINE-02']
 PEOPLE = ['Иван Петров', 'HOST99999']
+SERVICES = [('SVC-BACKUP', 'msDS-ManagedServiceAccount'),
+            ('СЛУЖБА-ВЕБ', 'msDS-GroupManagedServiceAccount')]
 BRANCH = [n for i, n in enumerate(ENABLED) if i % 5 == 4]
 
 
@@ -20,7 +22,7 @@ BRANCH = [n for i, n in enumerate(ENABLED) if i % 5 == 4]
 def directory():
     folder = WORK / 'slapd' / 'main'
     shutil.rmtree(folder, ignore_errors=True)
-    with Slapd(folder).write(ldif(ENABLED, DISABLED, PEOPLE)).start() as server:
+    with Slapd(folder).write(ldif(ENABLED, DISABLED, PEOPLE, SERVICES)).start() as server:
         yield server
 
 
@@ -38,6 +40,30 @@ def press_refresh(app, desktop):
     desktop.xdotool('mousemove', 5, 5)
     time.sleep(0.6)
     app.click_control(text='Обновить сеть')
+
+
+def empty_text(desktop, app):
+    """What a screen reader is told of the list itself: its description."""
+    return desktop.inspect('acc', app.control(cls='ListBox')['hwnd'])['self']['description']
+
+
+def shows_grey_text(desktop, app):
+    """Whether the list's area shows grey text and nothing darker, as its empty
+    text is drawn; the computers' names are black."""
+    x, y, w, h = app.control(cls='ListBox')['screen']
+    # Two pixels of the list's sunken border lie outside its client area.
+    greys = [p[0] for p in desktop.pixels((x + 2, y + 2, w - 4, h - 4)) if p[0] == p[1] == p[2]]
+    return sum(1 for v in greys if 140 < v < 200) > 50 and min(greys) >= 140
+
+
+def ping_ms(desktop, app):
+    answer = desktop.inspect('ping', app.hwnd)
+    assert answer['answered']
+    return answer['ms']
+
+
+SEARCHING = 'Идёт поиск…'
+NOT_FOUND = 'Нет компьютеров\r\n'
 
 
 def dc_queries(app):
@@ -165,6 +191,65 @@ def test_a_server_that_never_answers_holds_the_program_for_a_bounded_time(launch
         assert app.items() == []
     finally:
         listener.close()
+
+
+def test_the_window_answers_while_a_silent_directory_is_read(launch, desktop):
+    listener = SilentListener()
+    try:
+        set_directory(desktop, 'dirslow', server=f'127.0.0.1:{listener.port}')
+        app = launch(name='dirslow', fresh=False, network=neighbourhood(open_result=1222))
+        # On the screen, and answering, while the read waits for the server.
+        assert empty_text(desktop, app) == SEARCHING
+        assert ping_ms(desktop, app) < 300
+        desktop.screenshot('directory_searching')
+        assert shows_grey_text(desktop, app)
+        wait_for(lambda: listener.accepted, what='the connection')
+        # A refresh starts a new read and holds the window no more than the first.
+        press_refresh(app, desktop)
+        wait_for(lambda: len(listener.accepted) >= 2, what='the second connection')
+        assert ping_ms(desktop, app) < 300
+        assert empty_text(desktop, app) == SEARCHING
+        pressed = time.monotonic()
+        assert wait_for(lambda: empty_text(desktop, app) == NOT_FOUND + 'каталог не ответил',
+                        timeout=10, what='the read to be given up')
+        assert time.monotonic() - pressed < 8
+        assert app.items() == []
+    finally:
+        listener.close()
+
+
+def test_a_directory_that_refuses_anonymous_reads_says_so(launch, desktop):
+    folder = WORK / 'slapd' / 'refusing'
+    shutil.rmtree(folder, ignore_errors=True)
+    with Slapd(folder, refuse_anonymous=True).write(ldif(['HIDDEN-1', 'HIDDEN-2'])).start() \
+            as server:
+        set_directory(desktop, 'dirrefuse', server=f'127.0.0.1:{server.port}')
+        app = launch(name='dirrefuse', fresh=False, network=neighbourhood(open_result=1222))
+        assert wait_for(lambda: empty_text(desktop, app) == NOT_FOUND + 'каталог отказал',
+                        what='the reason')
+        assert server.connections() >= 1
+        assert app.items() == []
+        assert shows_grey_text(desktop, app)
+
+
+def test_an_unreachable_directory_says_so_until_it_lists_computers(launch, desktop):
+    port = free_port()
+    set_directory(desktop, 'dirdown', server=f'127.0.0.1:{port}')
+    app = launch(name='dirdown', fresh=False, network=neighbourhood(open_result=1222))
+    assert wait_for(lambda: empty_text(desktop, app) == NOT_FOUND + 'каталог не ответил',
+                    what='the reason')
+    assert app.items() == []
+    desktop.screenshot('directory_unreachable')
+    assert shows_grey_text(desktop, app)
+    # The server comes up: the next refresh lists its computers, and the list
+    # says nothing more of itself.
+    folder = WORK / 'slapd' / 'late'
+    shutil.rmtree(folder, ignore_errors=True)
+    with Slapd(folder, port=port).write(ldif(['LATE-1', 'ПОЗДНИЙ-2'])).start():
+        press_refresh(app, desktop)
+        assert sorted(wait_for(app.items, what='the list')) == ['LATE-1', 'ПОЗДНИЙ-2']
+        assert empty_text(desktop, app) is None
+        assert not shows_grey_text(desktop, app)
 
 
 def test_a_port_nobody_listens_on_is_given_up_at_once(launch, desktop):

@@ -159,13 +159,14 @@ def test_the_controls_follow_a_resize(launch, desktop):
     assert (edit[0], edit[1], listbox[1], send[0], clear[0], refresh[1]) == (4, 36, 36, 4, 136, 4)
 
     # Every moved control is painted at its new place: the buttons show their
-    # captions, the empty list nothing but white inside its border.
+    # captions, the empty list nothing but its grey text and white inside its border.
     def dark(rect):
         return sum(1 for p in desktop.pixels(rect) if max(p) < 64)
     for text in ('Отправить', 'Очистить', 'Свернуть', 'Обновить сеть'):
         assert dark(app.control(w, text=text)['screen']) > 20, text
     x, y, lw, lh = app.control(w, cls='ListBox')['screen']
-    assert all(p == (255, 255, 255) for p in desktop.pixels((x + 3, y + 3, lw - 6, lh - 6)))
+    assert all(p[0] == p[1] == p[2] >= 140 for p in desktop.pixels((x + 3, y + 3, lw - 6, 40)))
+    assert all(p == (255, 255, 255) for p in desktop.pixels((x + 3, y + 45, lw - 6, lh - 48)))
 
 
 def test_real_clicks_on_the_top_row_are_not_tray_notifications(launch, desktop):

@@ -10,6 +10,8 @@ import pytest
 
 from conftest import WORK, neighbourhood, prepare, sent_messages, wait_for
 from lan import CLIENT, assert_server_inside, lan_desktop
+from test_accessibility import Reader
+from test_directory import NOT_FOUND, SEARCHING, empty_text, shows_grey_text
 from test_network import item_centre
 
 LAN_WORK = WORK / 'lan'
@@ -105,7 +107,7 @@ def test_workgroup_and_domain_computers_appear_and_nothing_else(office):
     for r in good.values():
         gets = r.gets()
         assert len(gets) == 1, r.name
-        assert gets[0]['content_type'].startswith('application/soap+xml')
+        assert gets[0]['content_type'] == 'application/soap+xml'   # no parameters: wsdd2 refuses them
         assert gets[0]['action'] == 'http://schemas.xmlsoap.org/ws/2004/09/transfer/Get'
         endpoint = next(e['endpoint'] for e in r.log() if e.get('ready'))
         assert gets[0]['to'] == endpoint
@@ -176,7 +178,9 @@ def test_a_tick_survives_later_names_and_sending_reaches_a_found_computer(office
     app = start(answers={})
     wait_for(lambda: app.items() == ['MIDDLE'], timeout=LISTEN_S, what='the first name')
     desktop.click(*item_centre(app, 0))
-    wait_for(lambda: app.list_items()[0]['ticked'], what='the tick')
+    # The later names may come before the tick is seen, and stand before it.
+    wait_for(lambda: [i['text'] for i in app.list_items() if i['ticked']] == ['MIDDLE'],
+             what='the tick')
     app.click_control(cls='Edit')
     desktop.type('hello')
     wait_for(lambda: app.items() == ['ALPHA', 'MIDDLE', 'ZULU'], timeout=LISTEN_S,
@@ -186,3 +190,92 @@ def test_a_tick_survives_later_names_and_sending_reaches_a_found_computer(office
     app.click_control(text='Отправить')
     wait_for(lambda: sent_messages(app), what='the send')
     assert [c['to'] for c in sent_messages(app)] == ['MIDDLE']
+
+
+RESOLVE = 'http://schemas.xmlsoap.org/ws/2005/04/discovery/Resolve'
+EVENT_OBJECT_DESCRIPTIONCHANGE = 0x800D
+
+
+def test_publishers_that_give_their_xaddrs_only_when_resolved_are_listed_once(office):
+    lan, desktop, start = office
+    wsdd = {
+        'FILES': lan.computer({'computer': 'FILES/Workgroup:WORKGROUP', 'style': 'wsdd'}),
+        'СКЛАД': lan.computer({'computer': 'СКЛАД/Workgroup:WORKGROUP', 'style': 'wsdd'}),
+        'nas': lan.computer({'computer': 'nas/Domain:corp.example', 'style': 'wsdd'}),
+    }
+    windows = lan.computer({'computer': 'RECEPTION\\Workgroup:WORKGROUP'})
+    mute = lan.computer({'computer': 'MUTE/Workgroup:WG', 'style': 'wsdd', 'resolve': 'silent'})
+    # It answers every Resolve with its own endpoint, and no probe.
+    greedy = lan.computer({'computer': 'GREEDY\\Workgroup:WG', 'udp': 'silent',
+                           'resolve': 'greedy'})
+    app = start()
+    wanted = sorted([*wsdd, 'RECEPTION'], key=str.casefold)
+    began = time.monotonic()
+    items, slowest = items_while_answering(
+        desktop, app, lambda items: len(items) >= len(wanted), timeout=LISTEN_S + 3)
+    assert time.monotonic() - began < LISTEN_S
+    assert sorted(items, key=str.casefold) == wanted
+    assert slowest < 300
+    wait_for(lambda: empty_text(desktop, app) is None, what='no more searching')
+    time.sleep(0.5)
+    assert sorted(app.items(), key=str.casefold) == wanted
+
+    for r in [*wsdd.values(), mute]:
+        # Each answered both probes twice; its endpoint was resolved once.
+        mine = [e for e in r.resolves() if e['endpoint'] == r.endpoint()]
+        assert len(mine) == 1, r.name
+        assert mine[0]['resolve'][0] == CLIENT
+        assert mine[0]['to'] == 'urn:schemas-xmlsoap-org:ws:2005:04:discovery'
+        assert mine[0]['message_id'].startswith('urn:uuid:')
+    for r in wsdd.values():
+        gets = r.gets()
+        assert len(gets) == 1, r.name
+        assert gets[0]['to'] == r.endpoint()
+    # Resolves go to the group: every host heard all four, and no other.
+    assert len(greedy.resolves()) == 4
+    assert {e['endpoint'] for e in greedy.resolves()} == {r.endpoint() for r in [*wsdd.values(), mute]}
+    assert not windows.resolves() or all(e['endpoint'] != windows.endpoint()
+                                          for e in windows.resolves())
+    assert len(windows.gets()) == 1
+    assert not mute.gets() and not greedy.gets()
+
+
+def test_a_host_claiming_many_endpoints_gives_one_name_and_the_window_keeps_answering(office):
+    lan, desktop, start = office
+    flood = lan.computer({'computer': 'FLOOD\\Workgroup:WG', 'udp': 'flood', 'endpoints': 2000})
+    lan.computer({'computer': 'ACCOUNTS/Domain:CORP.EXAMPLE'})
+    app = start()
+    slowest = 0
+    deadline = time.monotonic() + LISTEN_S + 2
+    while time.monotonic() < deadline:
+        slowest = max(slowest, ping(desktop, app))
+        time.sleep(0.05)
+    assert slowest < 300
+    items = app.items()
+    assert 'ACCOUNTS' in items
+    flooded = [i for i in items if i.startswith('FLOOD-')]
+    assert len(flooded) <= 1, f'{len(flooded)} names from one host'
+    assert len(flood.gets()) <= 1
+    assert len(flood.probes()) == 2
+
+
+def test_silence_on_the_lan_says_so(office):
+    lan, desktop, start = office
+    printer = lan.computer({'computer': None})
+    app = start()
+    reader = Reader(desktop, app)
+    try:
+        # Still listening: it says so.
+        assert empty_text(desktop, app) == SEARCHING
+        assert wait_for(lambda: empty_text(desktop, app) == NOT_FOUND + 'в сети нет ответа',
+                        timeout=LISTEN_S + 2, what='the end of listening')
+        assert app.items() == []
+        assert printer.probes()
+        desktop.screenshot('workgroup_silence')
+        assert shows_grey_text(desktop, app)
+        lst = app.control(cls='ListBox')['hwnd']
+        heard = wait_for(lambda: reader.heard(EVENT_OBJECT_DESCRIPTIONCHANGE, lst),
+                         what='the change told to readers')
+        assert heard[-1]['description'] == NOT_FOUND + 'в сети нет ответа'
+    finally:
+        reader.stop()

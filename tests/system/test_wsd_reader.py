@@ -22,17 +22,18 @@ LAUGHS = ('<!DOCTYPE soap:Envelope [<!ENTITY a "aaaaaaaaaa">'
           + ']>')
 
 
-def match(endpoint=EP, xaddrs=HERE, types='wsdp:Device pub:Computer', attrs=''):
-    return (f'<wsd:ProbeMatch{attrs}><wsa:EndpointReference><wsa:Address>{endpoint}</wsa:Address>'
+def match(endpoint=EP, xaddrs=HERE, types='wsdp:Device pub:Computer', attrs='',
+          element='ProbeMatch'):
+    return (f'<wsd:{element}{attrs}><wsa:EndpointReference><wsa:Address>{endpoint}</wsa:Address>'
             f'</wsa:EndpointReference><wsd:Types>{types}</wsd:Types>'
-            f'<wsd:XAddrs>{xaddrs}</wsd:XAddrs></wsd:ProbeMatch>')
+            + (f'<wsd:XAddrs>{xaddrs}</wsd:XAddrs>' if xaddrs else '') + f'</wsd:{element}>')
 
 
-def matches(body, relates=ID, prolog=DECL):
+def matches(body, relates=ID, prolog=DECL, kind='ProbeMatches'):
     return (f'{prolog}<soap:Envelope {NS}><soap:Header><wsa:Action>'
-            'http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</wsa:Action>'
+            f'http://schemas.xmlsoap.org/ws/2005/04/discovery/{kind}</wsa:Action>'
             f'<wsa:RelatesTo>{relates}</wsa:RelatesTo></soap:Header><soap:Body>'
-            f'<wsd:ProbeMatches>{body}</wsd:ProbeMatches></soap:Body></soap:Envelope>')
+            f'<wsd:{kind}>{body}</wsd:{kind}></soap:Body></soap:Envelope>')
 
 
 def metadata(computer, prolog=DECL, pad=0):
@@ -47,25 +48,44 @@ def nested(depth):
     return matches('<wsd:X>' * depth + match() + '</wsd:X>' * depth)
 
 
-FOUND = [{'endpoint': EP, 'port': 5357, 'path': '/11111111/'}]
+def found(endpoint=EP, computer=True, port=5357, path='/11111111/', xaddrs=True):
+    """A match as the reader gives it; port None when no XAddr names the sender."""
+    m = {'endpoint': endpoint, 'computer': computer, 'xaddrs': xaddrs}
+    if port is not None:
+        m.update(port=port, path=path)
+    return m
+
+
+def answer(*found_matches, kind='probe', relates=ID):
+    return {'kind': kind, 'relates_to': relates, 'matches': list(found_matches)}
+
+
+NOTHING = {'kind': 'none', 'relates_to': '', 'matches': []}
 MATCH_CASES = {
-    'computer': (matches(match()).encode(), FOUND),
-    'foreign-relates-to': (matches(match(), relates='urn:uuid:0').encode(), []),
-    'printer': (matches(match(types='wsdp:Device')).encode(), []),
-    'pub-rebound': (matches(match(attrs=' xmlns:pub="urn:other"')).encode(), []),
+    'computer': (matches(match()).encode(), answer(found())),
+    'foreign-relates-to': (matches(match(), relates='urn:uuid:0').encode(),
+                           answer(found(), relates='urn:uuid:0')),
+    'printer': (matches(match(types='wsdp:Device')).encode(), answer(found(computer=False))),
+    'pub-rebound': (matches(match(attrs=' xmlns:pub="urn:other"')).encode(),
+                    answer(found(computer=False))),
     'default-namespace': (matches(match(types='Computer', attrs=(
-        ' xmlns="http://schemas.microsoft.com/windows/pub/2005/07"'))).encode(), FOUND),
-    'other-host': (matches(match(xaddrs='http://10.77.0.12:5357/x')).encode(), []),
+        ' xmlns="http://schemas.microsoft.com/windows/pub/2005/07"'))).encode(), answer(found())),
+    'other-host': (matches(match(xaddrs='http://10.77.0.12:5357/x')).encode(),
+                   answer(found(port=None))),
+    'no-xaddrs': (matches(match(xaddrs='')).encode(), answer(found(port=None, xaddrs=False))),
+    'resolve-matches': (matches(match(element='ResolveMatch'), kind='ResolveMatches').encode(),
+                        answer(found(), kind='resolve')),
+    'resolve-match-in-probe-matches': (matches(match(element='ResolveMatch')).encode(), NOTHING),
     'entities': (matches(match(endpoint='urn:uuid:&#x61;&amp;b')).encode(),
-                 [{'endpoint': 'urn:uuid:a&b', 'port': 5357, 'path': '/11111111/'}]),
-    'dtd': (matches(match(), relates='&x;', prolog=DECL + f'<!DOCTYPE soap:Envelope [<!ENTITY x "{ID}">]>').encode(), []),
-    'billion-laughs': (matches(match(), relates='&i;', prolog=DECL + LAUGHS).encode(), []),
-    'deep-nesting': (nested(5000).encode(), []),
-    'long-text': (matches(match(xaddrs=HERE + 'x' * 5000)).encode(), []),
+                 answer(found(endpoint='urn:uuid:a&b'))),
+    'dtd': (matches(match(), relates='&x;', prolog=DECL + f'<!DOCTYPE soap:Envelope [<!ENTITY x "{ID}">]>').encode(), NOTHING),
+    'billion-laughs': (matches(match(), relates='&i;', prolog=DECL + LAUGHS).encode(), NOTHING),
+    'deep-nesting': (nested(5000).encode(), NOTHING),
+    'long-text': (matches(match(xaddrs=HERE + 'x' * 5000)).encode(), NOTHING),
     'utf-16': (b'\xff\xfe' + matches(match(), prolog='<?xml version="1.0" encoding="utf-16"?>')
-               .encode('utf-16-le'), FOUND),
-    'truncated': (matches(match()).encode()[:700], []),
-    'too-large': (matches(match(), prolog=DECL + ' ' * 32768).encode(), []),
+               .encode('utf-16-le'), answer(found())),
+    'truncated': (matches(match()).encode()[:700], NOTHING),
+    'too-large': (matches(match(), prolog=DECL + ' ' * 32768).encode(), NOTHING),
 }
 NAME_CASES = {
     'domain': (metadata('ACCOUNTS/Domain:CORP'), 'ACCOUNTS'),
@@ -99,8 +119,8 @@ WINE_DIFFERS = {
     pytest.param(n, marks=pytest.mark.xfail(reason=WINE_DIFFERS[n], strict=True))
     if n in WINE_DIFFERS else n for n in MATCH_CASES])
 def test_matches_on_xmllite(desktop, name):
-    data, found = MATCH_CASES[name]
-    assert read(desktop, 'matches', data, name)['matches'] == found
+    data, expected = MATCH_CASES[name]
+    assert read(desktop, 'matches', data, name) == expected
 
 
 @pytest.mark.parametrize('name', NAME_CASES)

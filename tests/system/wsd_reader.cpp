@@ -1,6 +1,7 @@
 // wsd_reader matches|name FILE: runs the program's WS-Discovery readers, on
-// Windows' XmlLite, over the bytes of FILE and prints what they accept as JSON
-// (the matches for the probe urn:uuid:1c2d3e4f-... from 10.77.0.11, or the name).
+// Windows' XmlLite, over the bytes of FILE and prints what they read as JSON
+// (the answer's kind, what it relates to and its matches, as from 10.77.0.11;
+// or the name).
 #include <windows.h>
 
 #include <cstdio>
@@ -40,14 +41,20 @@ int main(int argc, char** argv) {
         std::printf("{\"name\":%s}\n", Json(ReadMetadataName(bytes.data(), bytes.size())).c_str());
         return 0;
     }
-    const auto matches = ReadProbeMatches(
-        bytes.data(), bytes.size(), u"urn:uuid:1c2d3e4f-5a6b-4c7d-8e9f-a0b1c2d3e4f5", 0x0A4D000Bu);
-    std::string out = "{\"matches\":[";
-    for (std::size_t i = 0; i < matches.size(); ++i) {
+    static const char* const kinds[] = {"none", "probe", "resolve"};
+    const DiscoveryAnswer answer = ReadDiscoveryAnswer(bytes.data(), bytes.size(), 0x0A4D000Bu);
+    std::string out = std::string("{\"kind\":\"") + kinds[answer.kind] +
+                      "\",\"relates_to\":" + Json(answer.relatesTo) + ",\"matches\":[";
+    for (std::size_t i = 0; i < answer.matches.size(); ++i) {
+        const EndpointMatch& m = answer.matches[i];
         if (i > 0) out += ",";
-        out += "{\"endpoint\":" + Json(matches[i].endpoint) +
-               ",\"port\":" + std::to_string(matches[i].port) +
-               ",\"path\":" + Json(matches[i].path) + "}";
+        out += "{\"endpoint\":" + Json(m.endpoint) +
+               ",\"computer\":" + (m.computer ? "true" : "false") +
+               ",\"xaddrs\":" + (m.listsAddresses ? "true" : "false");
+        if (m.address != 0) {
+            out += ",\"port\":" + std::to_string(m.port) + ",\"path\":" + Json(m.path);
+        }
+        out += "}";
     }
     std::printf("%s]}\n", out.c_str());
     return 0;

@@ -5,7 +5,19 @@ WS-Discovery on UDP 3702 and its metadata over HTTP on port 5357.
     wsd_responder.py ADDRESS CONFIG.json LOG.jsonl
 
 The configuration says what the computer is and how it misbehaves; the log
-gets one JSON object a line: "ready", each probe and each request received."""
+gets one JSON object a line: "ready", each probe, each resolve and each
+request received.
+
+    computer    its pub:Computer text; null for a printer
+    style       "windows" (XAddrs in its ProbeMatches) or "wsdd" (none there: it
+                gives them only in the ResolveMatches for its endpoint)
+    resolve     "answer" (for its endpoint), "silent", or "greedy" (every
+                Resolve, with its own endpoint, as some publishers do)
+    udp         "normal", "silent", "junk", "big", "wrong-relates", or "flood"
+                (datagrams of hundreds of ProbeMatches, each a new endpoint with
+                an XAddr of its own address; "endpoints" of them in all)
+    http        "normal", "stall", "redirect", "huge"; a flood's endpoints are
+                named FLOOD-n"""
 import json
 import re
 import socket
@@ -42,19 +54,49 @@ def esc(text):
     return text.replace('&', '&amp;').replace('<', '&lt;').replace('>', '&gt;')
 
 
-def probe_matches(relates_to, xaddr, types):
+def probe_matches(relates_to, xaddr, types, kind='Probe'):
+    """A ProbeMatches, or a ResolveMatches for kind "Resolve"; no XAddrs for xaddr None."""
+    xaddrs = f'<wsd:XAddrs>{xaddr}</wsd:XAddrs>' if xaddr else ''
     return (f'<?xml version="1.0" encoding="utf-8"?><soap:Envelope {NS}'
             ' xmlns:print="http://schemas.microsoft.com/windows/2006/08/wdp/print"><soap:Header>'
             f'<wsa:To>{ANONYMOUS}</wsa:To>'
-            '<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</wsa:Action>'
+            f'<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/{kind}Matches</wsa:Action>'
             f'<wsa:MessageID>urn:uuid:{uuid.uuid4()}</wsa:MessageID>'
             f'<wsa:RelatesTo>{esc(relates_to)}</wsa:RelatesTo>'
             f'<wsd:AppSequence InstanceId="{int(started)}" MessageNumber="1"/>'
-            '</soap:Header><soap:Body><wsd:ProbeMatches><wsd:ProbeMatch>'
+            f'</soap:Header><soap:Body><wsd:{kind}Matches><wsd:{kind}Match>'
             f'<wsa:EndpointReference><wsa:Address>{endpoint}</wsa:Address></wsa:EndpointReference>'
-            f'<wsd:Types>{types}</wsd:Types><wsd:XAddrs>{xaddr}</wsd:XAddrs>'
+            f'<wsd:Types>{types}</wsd:Types>{xaddrs}'
             '<wsd:MetadataVersion>2</wsd:MetadataVersion>'
-            '</wsd:ProbeMatch></wsd:ProbeMatches></soap:Body></soap:Envelope>').encode()
+            f'</wsd:{kind}Match></wsd:{kind}Matches></soap:Body></soap:Envelope>').encode()
+
+
+FLOOD_PER_DATAGRAM = 150
+
+
+def flood(relates_to):
+    """ProbeMatches of endpoints urn:x:0, urn:x:1, ... in datagrams of
+    FLOOD_PER_DATAGRAM, in short prefixes to fit as many as it can."""
+    head = ('<?xml version="1.0" encoding="utf-8"?><s:Envelope'
+            ' xmlns:s="http://www.w3.org/2003/05/soap-envelope"'
+            ' xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"'
+            ' xmlns:d="http://schemas.xmlsoap.org/ws/2005/04/discovery"'
+            ' xmlns:v="http://schemas.xmlsoap.org/ws/2006/02/devprof"'
+            ' xmlns:p="http://schemas.microsoft.com/windows/pub/2005/07"><s:Header>'
+            '<a:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</a:Action>'
+            f'<a:RelatesTo>{esc(relates_to)}</a:RelatesTo></s:Header><s:Body><d:ProbeMatches>')
+    tail = '</d:ProbeMatches></s:Body></s:Envelope>'
+    total = config.get('endpoints', 1000)
+    datagrams = []
+    for first in range(0, total, FLOOD_PER_DATAGRAM):
+        body = ''.join(
+            f'<d:ProbeMatch><a:EndpointReference><a:Address>urn:x:{n}</a:Address>'
+            f'</a:EndpointReference><d:Types>v:Device p:Computer</d:Types>'
+            f'<d:XAddrs>http://{address}:5357/n{n}</d:XAddrs></d:ProbeMatch>'
+            for n in range(first, min(total, first + FLOOD_PER_DATAGRAM)))
+        datagrams.append((head + body + tail).encode())
+    assert all(len(d) <= 32767 for d in datagrams)
+    return datagrams
 
 
 def metadata(computer):
@@ -74,17 +116,26 @@ def metadata(computer):
             '</wsx:Metadata></soap:Body></soap:Envelope>').encode()
 
 
+def xaddr():
+    return f'http://{config.get("xaddr_host", address)}:5357/{endpoint[9:]}'
+
+
+def types():
+    return 'wsdp:Device pub:Computer' if config.get('computer') is not None else \
+        'wsdp:Device print:PrintDeviceType'
+
+
 def answers(message_id):
     """The datagrams this computer sends for a probe."""
     udp = config.get('udp', 'normal')
-    xaddr = f'http://{config.get("xaddr_host", address)}:5357/{endpoint[9:]}'
-    types = 'wsdp:Device pub:Computer' if config.get('computer') is not None else \
-        'wsdp:Device print:PrintDeviceType'
+    if udp == 'flood':
+        return flood(message_id)
     if udp == 'junk':
         return [b'\x00\xffjunk<soap:Envelope', b'<?xml version="1.0"?><a><b></a>']
+    where = None if config.get('style') == 'wsdd' else xaddr()
     if udp == 'wrong-relates':
-        return [probe_matches(f'urn:uuid:{uuid.uuid4()}', xaddr, types)]
-    good = probe_matches(message_id, xaddr, types)
+        return [probe_matches(f'urn:uuid:{uuid.uuid4()}', where, types())]
+    good = probe_matches(message_id, where, types())
     if udp == 'big':
         pad = b' ' * (60000 - len(good))
         at = good.index(b'<soap:Body>')
@@ -106,7 +157,20 @@ def udp_service():
         text = data.decode('utf-8', errors='replace')
         found = re.search(r'<wsa:MessageID>([^<]*)</wsa:MessageID>', text)
         action = re.search(r'<wsa:Action>([^<]*)</wsa:Action>', text)
-        log(probe=list(source), action=action and action.group(1), bytes=len(data),
+        action = action and action.group(1)
+        if action == 'http://schemas.xmlsoap.org/ws/2005/04/discovery/Resolve':
+            asked = re.search(r'<wsd:Resolve><wsa:EndpointReference><wsa:Address>([^<]*)'
+                              '</wsa:Address>', text)
+            to = re.search(r'<wsa:To>([^<]*)</wsa:To>', text)
+            log(resolve=list(source), endpoint=asked and asked.group(1),
+                to=to and to.group(1), message_id=found and found.group(1))
+            mode = config.get('resolve', 'answer')
+            mine = asked and asked.group(1) == endpoint
+            if found and (mode == 'greedy' or (mode == 'answer' and mine)):
+                answer = probe_matches(found.group(1), xaddr(), types(), kind='Resolve')
+                threading.Timer(0.02, out.sendto, (answer, source)).start()
+            continue
+        log(probe=list(source), action=action, bytes=len(data),
             types=re.findall(r'<wsd:Types>([^<]*)</wsd:Types>', text))
         if not found or config.get('udp') == 'silent':
             continue
@@ -169,7 +233,10 @@ class Metadata(BaseHTTPRequestHandler):
                 pass
             log(huge_sent=sent, closed=round(time.monotonic() - begun, 3))
             return
-        answer = metadata(config['computer'])
+        computer = config['computer']
+        if config.get('udp') == 'flood':
+            computer = f'FLOOD-{self.path.lstrip("/n")}\\Workgroup:WG'
+        answer = metadata(computer)
         self.send_response(200)
         self.send_header('Content-Type', 'application/soap+xml')
         self.send_header('Content-Length', str(len(answer)))

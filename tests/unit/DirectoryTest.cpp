@@ -1,5 +1,6 @@
 // The computer list from the directory when the browse list has none.
 #include "DirectoryDouble.h"
+#include "DiscoveryDouble.h"
 #include "Fixture.h"
 #include "network/ComputerList.h"
 #include "network/DirectoryComputers.h"
@@ -42,10 +43,18 @@ protected:
     }
     ~DirectoryTest() override { doubles::ResetDirectory(); }
     void TearDown() override {
+        doubles::Settle();
         // Sessions closed, searches abandoned, keys closed on every path.
         EXPECT_EQ(Directory().sessions, 0);
         EXPECT_EQ(Directory().searches, 0);
         EXPECT_EQ(Registry().open, 0);
+    }
+
+    // Starts the window and lets the read it starts come to its end.
+    Form1& Start() {
+        FormTest::Start();
+        doubles::Settle();
+        return *form;
     }
 
     void SetServer(const std::u16string& server, const std::u16string& base = u"") {
@@ -60,7 +69,10 @@ protected:
         return items;
     }
 
-    void Refresh() { form->Command1.impl().Press(CmdRefresh); }
+    void Refresh() {
+        form->Command1.impl().Press(CmdRefresh);
+        doubles::Settle();
+    }
 
     static bool Asked() { return !JournalOf("ProbeTcp").empty(); }
 };
@@ -83,7 +95,7 @@ TEST_F(DirectoryTest, FillsTheListWhenTheBrowseListFailsAtOnce) {
                          "LdapGetNextPage(name,1000,5000)", "LdapSearchAbandonPage",
                          "LdapClose"}));
     EXPECT_EQ(Directory().filter,
-              u"(&(objectClass=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))");
+              u"(&(objectCategory=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))");
     EXPECT_EQ(Directory().attribute, u"name");
 }
 
@@ -124,8 +136,58 @@ TEST_F(DirectoryTest, AJoinedComputerAsksItsDomainController) {
     Directory().names = {u"ALPHA"};
     Start();
     EXPECT_EQ(Items(), std::vector<std::u16string>{u"ALPHA"});
-    EXPECT_TRUE(InOrder({"JoinedToDomain", "DomainControllerName",
+    EXPECT_TRUE(InOrder({"JoinedToDomain", "DomainControllerName(5000)",
                          "ProbeTcp(dc1.corp.example,389,5000)"}));
+}
+
+// However long the domain controller takes to find, the read keeps to its budget.
+TEST_F(DirectoryTest, FindingTheDomainControllerSharesTheBudget) {
+    Directory().joined = true;
+    Directory().domainController = u"dc1.corp.example";
+    Directory().names = {u"ALPHA"};
+    Directory().takes = {{"DomainControllerName", 1200}};
+    Start();
+    EXPECT_EQ(Items(), std::vector<std::u16string>{u"ALPHA"});
+    EXPECT_TRUE(InOrder({"DomainControllerName(5000)", "ProbeTcp(dc1.corp.example,389,3800)"}));
+
+    Directory().takes = {{"DomainControllerName", 600000}};
+    const std::uint32_t start = Directory().now;
+    Refresh();
+    EXPECT_EQ(Directory().now - start, DirectoryTimeBudgetMs);
+    EXPECT_EQ(JournalOf("ProbeTcp").size(), 1u);
+    // The list as the last good read left it.
+    EXPECT_EQ(Items(), std::vector<std::u16string>{u"ALPHA"});
+}
+
+// The read runs off the window's thread: the window is on the screen, and
+// says it is searching, before the directory is asked anything.
+TEST_F(DirectoryTest, TheWindowShowsBeforeTheDirectoryAnswers) {
+    SetServer(u"dc1");
+    Directory().names = {u"BETA", u"ALPHA"};
+    doubles::Discovery().holdWorkers = true;
+    FormTest::Start();
+    EXPECT_TRUE(Window().visible);
+    EXPECT_FALSE(Asked());
+    EXPECT_EQ(form->List1.Count(), 0);
+    EXPECT_EQ(form->List1.impl().ShownText(), u"Идёт поиск…");
+    doubles::Settle();
+    EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ALPHA", u"BETA"}));
+    EXPECT_EQ(form->List1.impl().ShownText(), u"");
+    EXPECT_TRUE(InOrder({"Window.Show", "ProbeTcp(dc1,389,5000)", "LdapClose"}));
+}
+
+TEST_F(DirectoryTest, ARefreshDuringAReadStartsAfreshAndTheOlderAnswerIsDropped) {
+    SetServer(u"dc1");
+    Directory().names = {u"ALPHA"};
+    doubles::Discovery().holdWorkers = true;
+    FormTest::Start();
+    form->Command1.impl().Press(CmdRefresh);
+    doubles::ReleaseWorkers();
+    doubles::JoinWorkers();
+    EXPECT_EQ(JournalOf("ProbeTcp").size(), 2u);
+    ASSERT_EQ(doubles::PostedTasks(), 2);
+    doubles::Settle();
+    EXPECT_EQ(Items(), std::vector<std::u16string>{u"ALPHA"});
 }
 
 TEST_F(DirectoryTest, AJoinedComputerWithoutADomainControllerAsksNobody) {
@@ -372,6 +434,78 @@ TEST_F(DirectoryTest, EachStepWaitsOnlyWhatIsLeft) {
                          "LdapGetNextPage(name,1000,5000)", "LdapGetNextPage(name,1000,5000)"}));
     EXPECT_EQ(Items().size(), 1500u);
 }
+
+struct DirectoryReasonCase {
+    const char* name;
+    void (*arrange)();
+    const char16_t* reason;
+};
+
+void PrintTo(const DirectoryReasonCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectoryReasonTest : public DirectoryTest,
+                            public ::testing::WithParamInterface<DirectoryReasonCase> {};
+
+// Discovery finds nobody after it; the directory's reason is the one given.
+TEST_P(DirectoryReasonTest, AnEmptyListSaysWhyTheDirectoryGaveNone) {
+    SetServer(u"dc1");
+    Directory().names = {u"ALPHA"};
+    GetParam().arrange();
+    Start();
+    EXPECT_TRUE(Items().empty());
+    EXPECT_EQ(doubles::Utf8(form->List1.impl().ShownText()),
+              doubles::Utf8(std::u16string(u"Нет компьютеров\r\n") + GetParam().reason));
+    EXPECT_EQ(form->List1.EmptyText(), form->List1.impl().ShownText());
+}
+
+constexpr char16_t RefusedReason[] = u"каталог отказал";
+constexpr char16_t UnreachableReason[] = u"каталог не ответил";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, DirectoryReasonTest,
+    ::testing::Values(
+        DirectoryReasonCase{"EveryBindRefused",
+                            [] {
+                                Directory().negotiate = 49;
+                                Directory().anonymous = 48;
+                            },
+                            RefusedReason},
+        // Active Directory as it is set up: the anonymous bind works, its search does not.
+        DirectoryReasonCase{"SearchRefused", [] { Directory().failPage[0] = 1; }, RefusedReason},
+        DirectoryReasonCase{"RootDseRefused", [] { Directory().rootDseResult = 0x32; },
+                            RefusedReason},
+        DirectoryReasonCase{"NothingListens", [] { Directory().reach = platform::Reach::Refused; },
+                            UnreachableReason},
+        DirectoryReasonCase{"NameNotFound", [] { Directory().reach = platform::Reach::Unknown; },
+                            UnreachableReason},
+        DirectoryReasonCase{"SilentAddress", [] { Directory().takes = {{"ProbeTcp", 600000}}; },
+                            UnreachableReason},
+        DirectoryReasonCase{"RootDseNeverAnswered",
+                            [] { Directory().takes = {{"LdapReadRootDse", 600000}}; },
+                            UnreachableReason},
+        DirectoryReasonCase{"BindNeverAnswered",
+                            [] { Directory().takes = {{"LdapBindNegotiate", 600000}}; },
+                            UnreachableReason},
+        DirectoryReasonCase{"ServerGoneDuringTheSearch",
+                            [] {
+                                Directory().names = Names("PC", 1500);
+                                Directory().failPage[1] = platform::LdapServerDown;
+                            },
+                            UnreachableReason},
+        DirectoryReasonCase{"NoDomainController",
+                            [] {
+                                Registry().keys.erase(SettingKey);
+                                Directory().joined = true;
+                            },
+                            UnreachableReason},
+        DirectoryReasonCase{"BadServerSetting",
+                            [] { Registry().keys[SettingKey]["Server"] = Sz(u"dc1:ldap"); },
+                            UnreachableReason},
+        DirectoryReasonCase{"NoComputerInIt", [] { Directory().names.clear(); },
+                            u"в каталоге их нет"},
+        DirectoryReasonCase{"OnlyNamelessOnes", [] { Directory().names = {u"", u""}; },
+                            u"в каталоге их нет"}),
+    CaseName<DirectoryReasonCase>);
 
 struct DirectoryServerCase {
     const char* name;

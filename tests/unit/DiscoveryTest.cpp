@@ -1,6 +1,7 @@
 // Finding workgroup computers: the probe on every interface, the matches read
-// within the listening window, one metadata request per computer, and the
-// names joining the list on the window's thread.
+// within the listening window, a resolve for a computer that gives no XAddrs,
+// one metadata request per computer, and the names joining the list on the
+// window's thread.
 #include <mutex>
 
 #include "DiscoveryDouble.h"
@@ -22,6 +23,12 @@ struct Simulated {
     std::string endpoint;
     std::string computer;        // the pub:Computer text; empty: a printer
     std::uint32_t afterMs = 20;  // answers this long after each probe, twice
+    bool xaddrs = true;          // false: its ProbeMatches give none, as wsdd's
+    int resolveAfterMs = 20;     // answers a Resolve for its endpoint this long after; -1 never
+    bool answersEveryResolve = false;  // with its own endpoint, whatever was asked
+    bool answersProbes = true;
+    std::string resolveRelatesTo;  // set: its ResolveMatches relate to this instead
+    std::string resolveXAddrHost;  // set: its ResolveMatch names this host
 };
 
 std::string Dotted(std::uint32_t a) {
@@ -35,8 +42,12 @@ std::string Endpoint(int n) {
     return text;
 }
 
-// The network the double plays: each computer answers every probe twice and
-// serves its metadata.
+bool IsResolve(const std::string& sent) {
+    return sent.find("/discovery/Resolve</wsa:Action>") != std::string::npos;
+}
+
+// The network the double plays: each computer answers every probe twice, a
+// Resolve for it once, and serves its metadata.
 void Simulate(const std::vector<Simulated>& computers) {
     Discovery().answer = [computers](std::uint32_t, const std::string& sent) {
         std::vector<doubles::Datagram> out;
@@ -44,9 +55,25 @@ void Simulate(const std::vector<Simulated>& computers) {
         for (const Simulated& c : computers) {
             const std::string xaddr =
                 "http://" + Dotted(c.address) + ":5357/" + c.endpoint.substr(9);
-            const std::string match = wsd::ProbeMatches(
-                id, wsd::Match(c.endpoint, xaddr,
-                               c.computer.empty() ? "wsdp:Device" : "wsdp:Device pub:Computer"));
+            const std::string types =
+                c.computer.empty() ? "wsdp:Device" : "wsdp:Device pub:Computer";
+            if (IsResolve(sent)) {
+                const bool asked =
+                    sent.find("<wsa:Address>" + c.endpoint + "</wsa:Address>") != std::string::npos;
+                if (c.resolveAfterMs < 0 || (!asked && !c.answersEveryResolve)) continue;
+                const std::string where = c.resolveXAddrHost.empty()
+                                              ? xaddr
+                                              : "http://" + c.resolveXAddrHost + ":5357/x";
+                out.push_back({c.address,
+                               wsd::ResolveMatches(
+                                   c.resolveRelatesTo.empty() ? id : c.resolveRelatesTo,
+                                   wsd::ResolveMatch(c.endpoint, where, types)),
+                               static_cast<std::uint32_t>(c.resolveAfterMs)});
+                continue;
+            }
+            if (!c.answersProbes) continue;
+            const std::string match =
+                wsd::ProbeMatches(id, wsd::Match(c.endpoint, c.xaddrs ? xaddr : "", types));
             out.push_back({c.address, match, c.afterMs});
             out.push_back({c.address, match, c.afterMs + 5});
         }
@@ -206,6 +233,218 @@ TEST_F(RunDiscoveryTest, AStopWhileAskingWaitsForTheRequestsAndReportsNothing) {
     EXPECT_TRUE(names.Sorted().empty());
 }
 
+std::vector<doubles::SentDatagram> Resolves() {
+    std::vector<doubles::SentDatagram> out;
+    for (const auto& d : Discovery().sent) {
+        if (IsResolve(d.bytes)) out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> Asked() {
+    std::vector<std::uint32_t> asked;
+    for (const auto& p : Discovery().posts) asked.push_back(p.address);
+    std::sort(asked.begin(), asked.end());
+    return asked;
+}
+
+const Simulated Wsdd{Ip(10, 77, 0, 21), Endpoint(21), "FILES/Workgroup:WORKGROUP", 20, false};
+
+TEST_F(RunDiscoveryTest, AComputerWithoutXAddrsIsResolvedOnceAndAsked) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2), Ip(192, 168, 5, 2)};
+    Simulate({Office[0], Wsdd});
+    EXPECT_EQ(Run(), (std::vector<std::string>{"ACCOUNTS", "FILES"}));
+    // Two probes on two interfaces, each answered twice: one Resolve, on the
+    // interface the first answer came in on, to the group.
+    const auto resolves = Resolves();
+    ASSERT_EQ(resolves.size(), 1u);
+    EXPECT_EQ(resolves[0].interfaceAddress, Ip(10, 77, 0, 2));
+    EXPECT_EQ(resolves[0].address, Ip(239, 255, 255, 250));
+    EXPECT_EQ(resolves[0].port, 3702);
+    EXPECT_NE(resolves[0].bytes.find("<wsd:Resolve><wsa:EndpointReference><wsa:Address>" +
+                                     Wsdd.endpoint + "</wsa:Address>"),
+              std::string::npos);
+    EXPECT_NE(doubles::MessageIdIn(resolves[0].bytes),
+              doubles::MessageIdIn(Discovery().sent[0].bytes));
+    EXPECT_EQ(Asked(), (std::vector<std::uint32_t>{Ip(10, 77, 0, 11), Wsdd.address}));
+    for (const auto& p : Discovery().posts) {
+        if (p.address == Wsdd.address) {
+            EXPECT_EQ(p.port, 5357);
+            EXPECT_EQ(p.path, u"/00000021-0000-4000-8000-000000000000");
+            EXPECT_NE(p.body.find("<wsa:To>" + Wsdd.endpoint + "</wsa:To>"), std::string::npos);
+        }
+    }
+}
+
+struct ResolveCase {
+    const char* name;
+    Simulated wsdd;
+    std::vector<Simulated> others;
+    bool asked;  // whether the wsdd computer is asked for its name
+};
+
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
+
+Simulated WithResolve(void (*change)(Simulated&)) {
+    Simulated c = Wsdd;
+    change(c);
+    return c;
+}
+
+const ResolveCase ResolveCases[] = {
+    {"Answered", Wsdd, {}, true},
+    {"AnsweredLate", WithResolve([](Simulated& c) { c.resolveAfterMs = 2500; }), {}, true},
+    {"NeverAnswered", WithResolve([](Simulated& c) { c.resolveAfterMs = -1; }), {}, false},
+    {"AnsweredAfterListening", WithResolve([](Simulated& c) { c.resolveAfterMs = 3100; }), {},
+     false},
+    {"RelatingToAnotherMessage",
+     WithResolve([](Simulated& c) {
+         c.resolveRelatesTo = "urn:uuid:00000000-0000-4000-8000-000000000000";
+     }),
+     {}, false},
+    {"NamingAnotherAddress",
+     WithResolve([](Simulated& c) { c.resolveXAddrHost = "10.77.0.99"; }), {}, false},
+    // A host that answers every Resolve with its own endpoint gets no request
+    // for a Resolve of another's, and the one asked for still does.
+    {"AnsweredByAnotherEndpointToo", Wsdd,
+     {{Ip(10, 77, 0, 40), Endpoint(40), "GREEDY\\Workgroup:WG", 20, true, 5, true, false}}, true},
+    {"AnsweredOnlyByAnotherEndpoint", WithResolve([](Simulated& c) { c.resolveAfterMs = -1; }),
+     {{Ip(10, 77, 0, 40), Endpoint(40), "GREEDY\\Workgroup:WG", 20, true, 5, true, false}}, false},
+};
+
+class ResolveTest : public RunDiscoveryTest, public ::testing::WithParamInterface<ResolveCase> {};
+
+// Whatever comes of the Resolve, the rest goes on as it would, in the same time.
+TEST_P(ResolveTest, OnlyTheResolvesOwnAnswerGivesItsXAddrs) {
+    const ResolveCase& c = GetParam();
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    std::vector<Simulated> all = {Office[0], c.wsdd};
+    all.insert(all.end(), c.others.begin(), c.others.end());
+    Simulate(all);
+    std::vector<std::string> expected = {"ACCOUNTS"};
+    if (c.asked) expected.push_back("FILES");
+    EXPECT_EQ(Run(), expected);
+    EXPECT_EQ(Resolves().size(), 1u);
+    std::vector<std::uint32_t> asked = {Ip(10, 77, 0, 11)};
+    if (c.asked) asked.push_back(Wsdd.address);
+    EXPECT_EQ(Asked(), asked);
+    // Listening ends when it would have without the Resolve.
+    EXPECT_GE(Discovery().closedAt, 3000u);
+    EXPECT_LT(Discovery().closedAt, 3100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ResolveTest, ::testing::ValuesIn(ResolveCases),
+                         CaseName<ResolveCase>);
+
+// XAddrs that name another host are not followed, and a Resolve would only
+// give them again.
+TEST_F(RunDiscoveryTest, AComputerWhoseXAddrsAllPointElsewhereIsNeitherResolvedNorAsked) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Discovery().answer = [](std::uint32_t, const std::string& sent) {
+        std::vector<doubles::Datagram> out;
+        if (IsResolve(sent)) return out;
+        out.push_back({Ip(10, 77, 0, 11),
+                       wsd::ProbeMatches(doubles::MessageIdIn(sent),
+                                         wsd::Match(Endpoint(1), "http://10.77.0.12:5357/x")),
+                       20});
+        return out;
+    };
+    Discovery().http[Ip(10, 77, 0, 12)] = {wsd::ComputerMetadata("DECOY\\NotJoined")};
+    EXPECT_TRUE(Run().empty());
+    EXPECT_TRUE(Resolves().empty());
+    EXPECT_TRUE(Discovery().posts.empty());
+}
+
+// A host that sees the probe may claim any number of endpoints, each naming
+// its own address: it is taken as one computer.
+TEST_F(RunDiscoveryTest, AHostClaimingManyEndpointsCountsAsOne) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    const std::uint32_t flood = Ip(10, 77, 0, 30);
+    Discovery().answer = [flood](std::uint32_t, const std::string& sent) {
+        std::vector<doubles::Datagram> out;
+        if (IsResolve(sent)) return out;
+        const std::string id = doubles::MessageIdIn(sent);
+        int n = 1000;
+        for (int datagram = 0; datagram < 3; ++datagram) {
+            std::string matches;
+            for (int i = 0; i < 100; ++i, ++n) {
+                matches += wsd::Match(Endpoint(n), "http://10.77.0.30:5357/f" + std::to_string(n));
+            }
+            out.push_back({flood, wsd::ProbeMatches(id, matches), 20});
+        }
+        out.push_back({Ip(10, 77, 0, 11),
+                       wsd::ProbeMatches(id, wsd::Match(Endpoint(1), "http://10.77.0.11:5357/a")),
+                       30});
+        return out;
+    };
+    Discovery().http[flood] = {wsd::ComputerMetadata("FLOOD\\Workgroup:WG")};
+    Discovery().http[Ip(10, 77, 0, 11)] = {wsd::ComputerMetadata("ACCOUNTS/Domain:CORP")};
+    EXPECT_EQ(Run(), (std::vector<std::string>{"ACCOUNTS", "FLOOD"}));
+    EXPECT_EQ(Asked(), (std::vector<std::uint32_t>{Ip(10, 77, 0, 11), flood}));
+    EXPECT_EQ(Discovery().posts[0].path, u"/f1000");
+}
+
+TEST_F(RunDiscoveryTest, NoMoreComputersThanTheBound) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    times.maxComputers = 40;
+    Discovery().answer = [](std::uint32_t, const std::string& sent) {
+        std::vector<doubles::Datagram> out;
+        if (IsResolve(sent)) return out;
+        const std::string id = doubles::MessageIdIn(sent);
+        for (int n = 0; n < 60; ++n) {
+            const std::uint32_t host = Ip(10, 78, n / 250, 1 + n % 250);
+            out.push_back({host,
+                           wsd::ProbeMatches(id, wsd::Match(Endpoint(n),
+                                                            "http://" + Dotted(host) + "/")),
+                           20});
+        }
+        return out;
+    };
+    EXPECT_TRUE(Run().empty());
+    EXPECT_EQ(Discovery().posts.size(), 40u);
+}
+
+TEST_F(RunDiscoveryTest, AnEndpointHeardFromTwoAddressesIsAskedOnce) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Simulated second = Office[0];
+    second.address = Ip(10, 77, 0, 12);
+    second.afterMs = 40;
+    Simulate({Office[0], second});
+    EXPECT_EQ(Run(), std::vector<std::string>{"ACCOUNTS"});
+    EXPECT_EQ(Asked(), std::vector<std::uint32_t>{Ip(10, 77, 0, 11)});
+}
+
+struct AnsweredCase {
+    const char* name;
+    std::vector<Simulated> network;
+    bool metadataFails;
+    bool answered;
+};
+
+void PrintTo(const AnsweredCase& c, std::ostream* os) { *os << c.name; }
+
+class AnsweredTest : public RunDiscoveryTest,
+                     public ::testing::WithParamInterface<AnsweredCase> {};
+
+TEST_P(AnsweredTest, TellsWhetherAnyComputerAnswered) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Simulate(GetParam().network);
+    for (auto& h : Discovery().http) h.second.fails = GetParam().metadataFails;
+    EXPECT_EQ(RunDiscovery(times, [] { return false; }, names.Sink()), GetParam().answered);
+    doubles::JoinWorkers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, AnsweredTest,
+    ::testing::Values(AnsweredCase{"Nobody", {}, false, false},
+                      AnsweredCase{"OnlyAPrinter", {Office[2]}, false, false},
+                      AnsweredCase{"AComputer", {Office[1]}, false, true},
+                      AnsweredCase{"AComputerThatGivesNoName", {Office[1]}, true, true},
+                      AnsweredCase{"AComputerNeverResolved",
+                                   {WithResolve([](Simulated& c) { c.resolveAfterMs = -1; })},
+                                   false, true}),
+    CaseName<AnsweredCase>);
+
 // Through the window: the computer list of a workgroup.
 class WorkgroupTest : public FormTest {
 protected:
@@ -253,7 +492,7 @@ TEST_F(WorkgroupTest, AnEmptyNeighbourhoodIsFilledWhileTheWindowAnswers) {
 TEST_F(WorkgroupTest, NamesJoinSortedAndKeepTheTicksOfTheOthers) {
     Start();
     doubles::JoinWorkers();
-    ASSERT_EQ(doubles::PostedTasks(), 3);
+    ASSERT_EQ(doubles::PostedTasks(), 4);   // three names, then the end of the discovery
     // One name at a time, as they come; the user ticks the first meanwhile.
     doubles::RunPosted(1);
     ASSERT_EQ(form->List1.Count(), 1);
@@ -369,6 +608,74 @@ TEST_F(WorkgroupTest, ARefreshThatFindsABrowseListDropsTheDiscoveredNames) {
     form->Command1.impl().Press(CmdRefresh);
     Settle();
     EXPECT_EQ(Items(), std::vector<std::u16string>{u"ALPHA"});
+}
+
+TEST_F(WorkgroupTest, TheListSaysItIsSearchingUntilAComputerIsListed) {
+    Discovery().holdWorkers = true;
+    Start();
+    EXPECT_EQ(form->List1.impl().ShownText(), u"Идёт поиск…");
+    doubles::ReleaseWorkers();
+    doubles::JoinWorkers();
+    doubles::RunPosted(1);
+    ASSERT_EQ(form->List1.Count(), 1);
+    EXPECT_EQ(form->List1.impl().ShownText(), u"");
+    doubles::RunPosted();
+    EXPECT_EQ(form->List1.impl().ShownText(), u"");
+    // A refresh empties the list: it searches again.
+    Discovery().holdWorkers = true;
+    form->Command1.impl().Press(CmdRefresh);
+    EXPECT_EQ(form->List1.Count(), 0);
+    EXPECT_EQ(form->List1.impl().ShownText(), u"Идёт поиск…");
+}
+
+struct QuietCase {
+    const char* name;
+    void (*arrange)();
+    const char16_t* reason;
+};
+
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
+class QuietTest : public WorkgroupTest, public ::testing::WithParamInterface<QuietCase> {};
+
+TEST_P(QuietTest, AnEmptyListSaysWhy) {
+    GetParam().arrange();
+    Start();
+    doubles::Settle();
+    EXPECT_EQ(form->List1.Count(), 0);
+    EXPECT_EQ(doubles::Utf8(form->List1.impl().ShownText()),
+              doubles::Utf8(std::u16string(u"Нет компьютеров\r\n") + GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, QuietTest,
+    ::testing::Values(
+        QuietCase{"Silent", [] { Simulate({}); }, u"в сети нет ответа"},
+        QuietCase{"OnlyAPrinter", [] { Simulate({Office[2]}); }, u"в сети нет ответа"},
+        QuietCase{"NoInterface", [] { Discovery().interfaces.clear(); }, u"в сети нет ответа"},
+        QuietCase{"NoNameGiven",
+                  [] {
+                      Simulate({Office[1]});
+                      Discovery().http[Office[1].address].fails = true;
+                  },
+                  u"имена не получены"},
+        QuietCase{"TurnedOff",
+                  [] {
+                      doubles::Registry().keys["Software\\pellwyn\\Discovery"]["WSDiscovery"] = {
+                          4, {0, 0, 0, 0}};
+                  },
+                  u"поиск выключен"}),
+    CaseName<QuietCase>);
+
+TEST_F(WorkgroupTest, AComputerNamedTwiceIsListedOnce) {
+    Simulated twin = Office[0];
+    twin.address = Ip(10, 77, 0, 31);
+    twin.endpoint = Endpoint(31);
+    Simulate({Office[0], twin, Office[1]});
+    Start();
+    doubles::Settle();
+    EXPECT_EQ(Items(), (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION"}));
+    EXPECT_EQ(Discovery().posts.size(), 3u);
 }
 
 TEST_F(WorkgroupTest, NamesThatArriveAfterUnloadAreDropped) {

@@ -3,6 +3,7 @@
 
 #include "Fixture.h"
 #include "network/ComputerList.h"
+#include "network/HashIndex.h"
 
 namespace {
 
@@ -338,6 +339,36 @@ TEST(CopyAnsiString, ReadsNoFurtherThanTheBuffer) {
     EXPECT_EQ(CopyAnsiString(buffer + 2, buffer, buffer + sizeof buffer), u"cdef");
     EXPECT_EQ(CopyAnsiString(nullptr, buffer, buffer + sizeof buffer), u"");
     EXPECT_EQ(CopyAnsiString(buffer + 6, buffer, buffer + sizeof buffer), u"");
+}
+
+// Entries found by key through growth and through hashes that collide.
+TEST(HashIndex, FindsEveryEntryAddedAndNoOther) {
+    struct Case {
+        const char* name;
+        std::uint32_t (*hash)(int key);
+    };
+    const Case cases[] = {
+        {"Spread", [](int key) { return HashOf(static_cast<std::uint32_t>(key)); }},
+        {"AllInOneSlot", [](int) { return 7u; }},
+        {"TwoSlotsApart", [](int key) { return key % 2 == 0 ? 1u : 17u; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> keys;
+        HashIndex index;
+        for (int key = 1000; key < 1300; key += 3) {
+            index.Add(c.hash(key), keys.size());
+            keys.push_back(key);
+        }
+        const auto find = [&](int key) {
+            return index.Find(c.hash(key), [&](int i) { return keys[i] == key; });
+        };
+        for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(find(keys[i]), static_cast<int>(i));
+        EXPECT_EQ(find(1001), -1);
+        EXPECT_EQ(find(999), -1);
+        index.Clear();
+        EXPECT_EQ(find(keys[0]), -1);
+    }
 }
 
 }  // namespace

@@ -23,16 +23,25 @@ std::u16string U16(const std::string& s) {
     return out;
 }
 
+// A match as the reader gives it; port 0 when no XAddr names the sender.
 struct Found {
     std::string endpoint;
+    bool computer;
     std::uint16_t port;
     std::string path;
+    bool listsAddresses = true;
 };
+
+constexpr auto Probe = DiscoveryAnswer::ProbeMatches;
+constexpr auto Resolve = DiscoveryAnswer::ResolveMatches;
+constexpr auto Nothing = DiscoveryAnswer::None;
 
 struct MatchCase {
     const char* name;
     std::string datagram;
+    DiscoveryAnswer::Kind kind;
     std::vector<Found> found;
+    std::string relatesTo = IdText;
 };
 
 void PrintTo(const MatchCase& c, std::ostream* os) {
@@ -58,30 +67,38 @@ const std::string PrinterTypes =
     "wsdp:Device print:PrintDeviceType\" "
     "xmlns:print=\"http://schemas.microsoft.com/windows/2006/08/wdp/print";
 
+const Found Computer1{Ep1, true, 5357, "/11111111-2222-4333-8444-555555555555/"};
+// A computer whose XAddrs name no address of its sender's.
+const Found Elsewhere{Ep1, true, 0, ""};
+
 const MatchCase MatchCases[] = {
-    {"WindowsComputer", wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)),
-     {{Ep1, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
+    {"WindowsComputer", wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)), Probe, {Computer1}},
     {"ForeignRelatesTo",
-     wsd::ProbeMatches("urn:uuid:00000000-0000-4000-8000-000000000000", wsd::Match(Ep1, Here)), {}},
+     wsd::ProbeMatches("urn:uuid:00000000-0000-4000-8000-000000000000", wsd::Match(Ep1, Here)),
+     Probe, {Computer1}, "urn:uuid:00000000-0000-4000-8000-000000000000"},
     {"RelatesToWithSpaces", wsd::ProbeMatches("\n  " + IdText + " ", wsd::Match(Ep1, Here)),
-     {{Ep1, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
+     Probe, {Computer1}},
     {"HelloInsteadOfMatches",
      wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here),
                        "http://schemas.xmlsoap.org/ws/2005/04/discovery/Hello"),
-     {}},
+     Nothing, {}},
     {"Printer",
      wsd::ProbeMatches(IdText, "<wsd:ProbeMatch xmlns:print=\"http://schemas.microsoft.com/windows/"
                                "2006/08/wdp/print\"><wsa:EndpointReference><wsa:Address>" + Ep1 +
                                "</wsa:Address></wsa:EndpointReference><wsd:Types>wsdp:Device "
                                "print:PrintDeviceType</wsd:Types><wsd:XAddrs>" + Here +
                                "</wsd:XAddrs></wsd:ProbeMatch>"),
-     {}},
-    {"DeviceOnly", wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here, "wsdp:Device")), {}},
+     Probe, {{Ep1, false, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
+    {"DeviceOnly", wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here, "wsdp:Device")), Probe,
+     {{Ep1, false, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
     {"SeveralMatchesOneAPrinter",
      wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here) +
                                    wsd::Match("urn:uuid:printer", Here, "wsdp:Device") +
                                    wsd::Match(Ep2, "http://10.77.0.11:5357/second")),
-     {{Ep1, 5357, "/11111111-2222-4333-8444-555555555555/"}, {Ep2, 5357, "/second"}}},
+     Probe,
+     {Computer1,
+      {"urn:uuid:printer", false, 5357, "/11111111-2222-4333-8444-555555555555/"},
+      {Ep2, true, 5357, "/second"}}},
     {"OtherPrefixes",
      "<s12:Envelope xmlns:s12=\"http://www.w3.org/2003/05/soap-envelope\" "
      "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\"><s12:Header><a:Action>"
@@ -94,20 +111,20 @@ const MatchCase MatchCases[] = {
          "pub/2005/07\" xmlns:dp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">dp:Device "
          "c:Computer</Types><XAddrs>http://10.77.0.11/</XAddrs></ProbeMatch></ProbeMatches>"
          "</s12:Body></s12:Envelope>",
-     {{Ep1, 80, "/"}}},
+     Probe, {{Ep1, true, 80, "/"}}},
     {"DefaultNamespaceComputer",
      wsd::ProbeMatches(IdText, "<wsd:ProbeMatch><wsa:EndpointReference><wsa:Address>" + Ep1 +
                                    "</wsa:Address></wsa:EndpointReference><wsd:Types xmlns=\""
                                    "http://schemas.microsoft.com/windows/pub/2005/07\">Computer"
                                    "</wsd:Types><wsd:XAddrs>" + Here + "</wsd:XAddrs>"
                                    "</wsd:ProbeMatch>"),
-     {{Ep1, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
+     Probe, {Computer1}},
     {"PubPrefixRebound",
      wsd::ProbeMatches(IdText, "<wsd:ProbeMatch xmlns:pub=\"urn:other\"><wsa:EndpointReference>"
                                "<wsa:Address>" + Ep1 + "</wsa:Address></wsa:EndpointReference>"
                                "<wsd:Types>wsdp:Device pub:Computer</wsd:Types><wsd:XAddrs>" +
                                Here + "</wsd:XAddrs></wsd:ProbeMatch>"),
-     {}},
+     Probe, {{Ep1, false, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
     {"PrefixOutOfScope",
      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
      "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
@@ -116,45 +133,56 @@ const MatchCase MatchCases[] = {
      "<wsa:RelatesTo xmlns:pub=\"http://schemas.microsoft.com/windows/pub/2005/07\">" + IdText +
          "</wsa:RelatesTo></soap:Header><soap:Body><wsd:ProbeMatches>" + wsd::Match(Ep1, Here) +
          "</wsd:ProbeMatches></soap:Body></soap:Envelope>",
-     {}},
-    {"MissingXAddrs", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "")), {}},
+     Probe, {{Ep1, false, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
+    // wsdd's: the XAddrs come only with a resolve.
+    {"MissingXAddrs", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "")), Probe,
+     {{Ep1, true, 0, "", false}}},
+    {"BlankXAddrs", wsd::ProbeMatches(IdText, wsd::Match(Ep1, " \n ")), Probe,
+     {{Ep1, true, 0, "", false}}},
     {"MissingEndpoint",
      wsd::ProbeMatches(IdText, "<wsd:ProbeMatch><wsd:Types>pub:Computer</wsd:Types><wsd:XAddrs>" +
                                    Here + "</wsd:XAddrs></wsd:ProbeMatch>"),
-     {}},
+     Probe, {}},
     {"XAddrOfAnotherHost",
-     wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.12:5357/x")), {}},
-    {"XAddrOutside", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://192.0.2.1:5357/x")), {}},
+     wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.12:5357/x")), Probe, {Elsewhere}},
+    {"XAddrOutside", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://192.0.2.1:5357/x")), Probe,
+     {Elsewhere}},
     {"SecondXAddrIsTheSender",
      wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.99:5357/x http://10.77.0.11:8080/y")),
-     {{Ep1, 8080, "/y"}}},
-    {"XAddrByName", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://pc.example/x")), {}},
-    {"XAddrHttps", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "https://10.77.0.11:5358/x")), {}},
+     Probe, {{Ep1, true, 8080, "/y"}}},
+    {"XAddrByName", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://pc.example/x")), Probe,
+     {Elsewhere}},
+    {"XAddrHttps", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "https://10.77.0.11:5358/x")), Probe,
+     {Elsewhere}},
     {"XAddrUserInfo",
-     wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.11@10.77.0.99/x")), {}},
-    {"XAddrLongerHost", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.11.9/x")), {}},
-    {"XAddrBadPort", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.11:99999/x")), {}},
-    {"XAddrIPv6", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://[fe80::1]:5357/x")), {}},
+     wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.11@10.77.0.99/x")), Probe,
+     {Elsewhere}},
+    {"XAddrLongerHost", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.11.9/x")),
+     Probe, {Elsewhere}},
+    {"XAddrBadPort", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://10.77.0.11:99999/x")),
+     Probe, {Elsewhere}},
+    {"XAddrIPv6", wsd::ProbeMatches(IdText, wsd::Match(Ep1, "http://[fe80::1]:5357/x")), Probe,
+     {Elsewhere}},
     {"Entities",
      wsd::ProbeMatches(IdText, wsd::Match("urn:uuid:&#x61;b&amp;c",
                                           "http://10.77.0.11:5357/a&amp;b")),
-     {{"urn:uuid:ab&c", 5357, "/a&b"}}},
+     Probe, {{"urn:uuid:ab&c", true, 5357, "/a&b"}}},
     {"Dtd",
      "<?xml version=\"1.0\"?><!DOCTYPE soap:Envelope [<!ENTITY x \"" + IdText + "\">]>" +
          wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)).substr(38),
-     {}},
-    {"UndeclaredEntity", wsd::ProbeMatches("&x;", wsd::Match(Ep1, Here)), {}},
-    {"DeepNesting", Nested(5000), {}},
-    {"LargestAccepted", Pad(wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)), 32767),
-     {{Ep1, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
-    {"OneByteTooLarge", Pad(wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)), 32768), {}},
-    {"Truncated", wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)).substr(0, 900), {}},
-    {"NotXml", "\x01\x02 junk <<<", {}},
-    {"Empty", "", {}},
+     Nothing, {}},
+    {"UndeclaredEntity", wsd::ProbeMatches("&x;", wsd::Match(Ep1, Here)), Nothing, {}},
+    {"DeepNesting", Nested(5000), Nothing, {}},
+    {"LargestAccepted", Pad(wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)), 32767), Probe,
+     {Computer1}},
+    {"OneByteTooLarge", Pad(wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)), 32768), Nothing, {}},
+    {"Truncated", wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here)).substr(0, 900), Nothing, {}},
+    {"NotXml", "\x01\x02 junk <<<", Nothing, {}},
+    {"Empty", "", Nothing, {}},
     {"TwoRelatesTo",
      wsd::ProbeMatches(IdText + "</wsa:RelatesTo><wsa:RelatesTo>urn:uuid:other",
                        wsd::Match(Ep1, Here)),
-     {}},
+     Nothing, {}},
     {"Soap11Envelope",
      [] {
          std::string m = wsd::ProbeMatches(IdText, wsd::Match(Ep1, Here));
@@ -162,25 +190,51 @@ const MatchCase MatchCases[] = {
          m.replace(m.find(soap12), soap12.size(), "http://schemas.xmlsoap.org/soap/envelope/");
          return m;
      }(),
+     Nothing, {}},
+    // The answers to a resolve, as wsdd writes them.
+    {"ResolveMatches", wsd::ResolveMatches(IdText, wsd::ResolveMatch(Ep1, Here)), Resolve,
+     {Computer1}},
+    {"ResolveMatchWithoutTypes", wsd::ResolveMatches(IdText, wsd::ResolveMatch(Ep1, Here, "")),
+     Resolve, {{Ep1, false, 5357, "/11111111-2222-4333-8444-555555555555/"}}},
+    {"ResolveMatchNamingAnotherHost",
+     wsd::ResolveMatches(IdText, wsd::ResolveMatch(Ep1, "http://10.77.0.12:5357/x")), Resolve,
+     {Elsewhere}},
+    {"ResolveMatchWithoutXAddrs", wsd::ResolveMatches(IdText, wsd::ResolveMatch(Ep1, "")),
+     Resolve, {{Ep1, true, 0, "", false}}},
+    {"ResolveMatchInProbeMatches", wsd::ProbeMatches(IdText, wsd::ResolveMatch(Ep1, Here)),
+     Nothing, {}},
+    {"ProbeMatchInResolveMatches", wsd::ResolveMatches(IdText, wsd::Match(Ep1, Here)), Nothing,
      {}},
+    {"ResolveMatchesUnderTheProbeAction",
+     wsd::ProbeMatches(IdText, wsd::ResolveMatch(Ep1, Here),
+                       "http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches",
+                       "ResolveMatches"),
+     Nothing, {}},
 };
 
-class ProbeMatchesTest : public ::testing::TestWithParam<MatchCase> {};
+class DiscoveryAnswerTest : public ::testing::TestWithParam<MatchCase> {};
 
-TEST_P(ProbeMatchesTest, AcceptsOnlyComputersAnsweringOurProbe) {
+TEST_P(DiscoveryAnswerTest, ReadsWhatTheSenderSaysOfItsEndpoints) {
     const MatchCase& c = GetParam();
     const auto bytes = wsd::Bytes(c.datagram);
-    const auto matches = ReadProbeMatches(bytes.data(), bytes.size(), Id, Sender);
-    ASSERT_EQ(matches.size(), c.found.size());
-    for (std::size_t i = 0; i < matches.size(); ++i) {
-        EXPECT_EQ(matches[i].endpoint, U16(c.found[i].endpoint));
-        EXPECT_EQ(matches[i].address, Sender);
-        EXPECT_EQ(matches[i].port, c.found[i].port);
-        EXPECT_EQ(matches[i].path, U16(c.found[i].path));
+    const DiscoveryAnswer answer = ReadDiscoveryAnswer(bytes.data(), bytes.size(), Sender);
+    ASSERT_EQ(answer.kind, c.kind);
+    if (c.kind != Nothing) EXPECT_EQ(answer.relatesTo, U16(c.relatesTo));
+    ASSERT_EQ(answer.matches.size(), c.found.size());
+    for (std::size_t i = 0; i < answer.matches.size(); ++i) {
+        const EndpointMatch& m = answer.matches[i];
+        const Found& f = c.found[i];
+        EXPECT_EQ(m.endpoint, U16(f.endpoint));
+        EXPECT_EQ(m.computer, f.computer);
+        EXPECT_EQ(m.listsAddresses, f.listsAddresses);
+        EXPECT_EQ(m.address, f.port == 0 ? 0 : Sender);
+        if (f.port == 0) continue;
+        EXPECT_EQ(m.port, f.port);
+        EXPECT_EQ(m.path, U16(f.path));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Datagrams, ProbeMatchesTest, ::testing::ValuesIn(MatchCases),
+INSTANTIATE_TEST_SUITE_P(Datagrams, DiscoveryAnswerTest, ::testing::ValuesIn(MatchCases),
                          CaseName<MatchCase>);
 
 struct NameCase {
@@ -299,6 +353,21 @@ TEST(WsDiscoveryMessages, TheProbeAsksForDevicesUnderOurMessageId) {
     EXPECT_NE(probe.find("xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\""),
               std::string::npos);
     EXPECT_EQ(probe.find("Scopes"), std::string::npos);
+}
+
+TEST(WsDiscoveryMessages, TheResolveAsksTheGroupForTheEndpointEvenAHostileOne) {
+    const std::u16string endpoint = u"urn:uuid:a</wsa:Address><x>&\"";
+    const std::string resolve = ResolveMessage(endpoint, Id);
+    std::u16string ns;
+    EXPECT_EQ(TextOf(resolve, u"Action", &ns),
+              u"http://schemas.xmlsoap.org/ws/2005/04/discovery/Resolve");
+    EXPECT_EQ(ns, u"http://schemas.xmlsoap.org/ws/2004/08/addressing");
+    EXPECT_EQ(TextOf(resolve, u"To"), u"urn:schemas-xmlsoap-org:ws:2005:04:discovery");
+    EXPECT_EQ(TextOf(resolve, u"MessageID"), Id);
+    EXPECT_EQ(TextOf(resolve, u"Address", &ns), endpoint);
+    EXPECT_EQ(ns, u"http://schemas.xmlsoap.org/ws/2004/08/addressing");
+    EXPECT_EQ(TextOf(resolve, u"x"), u"\xFFFF");
+    EXPECT_NE(resolve.find("<wsd:Resolve><wsa:EndpointReference><wsa:Address>"), std::string::npos);
 }
 
 TEST(WsDiscoveryMessages, TheGetNamesTheEndpointEvenAHostileOne) {

@@ -16,17 +16,27 @@ inline std::string Namespaces() {
            " xmlns:pub=\"http://schemas.microsoft.com/windows/pub/2005/07\"";
 }
 
+// A ProbeMatch, or a ResolveMatch when element says so; no XAddrs when xaddrs
+// is empty, no Types when types is.
 inline std::string Match(const std::string& endpoint, const std::string& xaddrs,
-                         const std::string& types = "wsdp:Device pub:Computer") {
-    std::string m = "<wsd:ProbeMatch><wsa:EndpointReference><wsa:Address>" + endpoint +
-                    "</wsa:Address></wsa:EndpointReference><wsd:Types>" + types + "</wsd:Types>";
+                         const std::string& types = "wsdp:Device pub:Computer",
+                         const std::string& element = "ProbeMatch") {
+    std::string m = "<wsd:" + element + "><wsa:EndpointReference><wsa:Address>" + endpoint +
+                    "</wsa:Address></wsa:EndpointReference>";
+    if (!types.empty()) m += "<wsd:Types>" + types + "</wsd:Types>";
     if (!xaddrs.empty()) m += "<wsd:XAddrs>" + xaddrs + "</wsd:XAddrs>";
-    return m + "<wsd:MetadataVersion>2</wsd:MetadataVersion></wsd:ProbeMatch>";
+    return m + "<wsd:MetadataVersion>2</wsd:MetadataVersion></wsd:" + element + ">";
+}
+
+inline std::string ResolveMatch(const std::string& endpoint, const std::string& xaddrs,
+                                const std::string& types = "wsdp:Device pub:Computer") {
+    return Match(endpoint, xaddrs, types, "ResolveMatch");
 }
 
 inline std::string ProbeMatches(
     const std::string& relatesTo, const std::string& matches,
-    const std::string& action = "http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches") {
+    const std::string& action = "http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches",
+    const std::string& body = "ProbeMatches") {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope" + Namespaces() +
            "><soap:Header>"
            "<wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>"
@@ -39,8 +49,14 @@ inline std::string ProbeMatches(
            "</wsa:RelatesTo>"
            "<wsd:AppSequence InstanceId=\"17\" SequenceId=\"urn:uuid:0b0c6e3e-3b35-4a5f-8d2a-"
            "7d9a31c0e001\" MessageNumber=\"4\"></wsd:AppSequence>"
-           "</soap:Header><soap:Body><wsd:ProbeMatches>" +
-           matches + "</wsd:ProbeMatches></soap:Body></soap:Envelope>";
+           "</soap:Header><soap:Body><wsd:" + body + ">" + matches + "</wsd:" + body +
+           "></soap:Body></soap:Envelope>";
+}
+
+inline std::string ResolveMatches(const std::string& relatesTo, const std::string& matches) {
+    return ProbeMatches(relatesTo, matches,
+                        "http://schemas.xmlsoap.org/ws/2005/04/discovery/ResolveMatches",
+                        "ResolveMatches");
 }
 
 inline std::string Host(const std::string& computer) {

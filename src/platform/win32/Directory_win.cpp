@@ -62,16 +62,68 @@ struct Session {
 
 Session& Of(LdapSession s) { return *reinterpret_cast<Session*>(s); }
 
-// A Negotiate bind on a thread of its own, so that the caller can stop
-// waiting: a synchronous bind has no time-out.
+// Calls that cannot be bounded by their own options run as a job on a thread
+// of their own, so that the caller can stop waiting. Whichever of the two is
+// done with the job last deletes it; its destructor frees what the call got.
+constexpr LONG Running = 0, Done = 1, Abandoned = 2;
+
+template <class Job>
+DWORD WINAPI RunJob(void* parameter) {
+    auto* job = static_cast<Job*>(parameter);
+    job->Run();
+    if (InterlockedCompareExchange(&job->state, Done, Running) == Abandoned) delete job;
+    return 0;
+}
+
+// Runs job and waits at most timeoutMs for it: the job, done, for the caller to
+// delete; null when it could not start or is still running (it then deletes itself).
+template <class Job>
+Job* RunBounded(Job* job, std::uint32_t timeoutMs) {
+    if (job == nullptr) return nullptr;
+    HANDLE thread = CreateThread(nullptr, 0, RunJob<Job>, job, 0, nullptr);
+    if (thread == nullptr) {
+        delete job;
+        return nullptr;
+    }
+    WaitForSingleObject(thread, timeoutMs);
+    CloseHandle(thread);
+    return InterlockedCompareExchange(&job->state, Abandoned, Running) == Running ? nullptr : job;
+}
+
+// A Negotiate bind: a synchronous bind has no time-out. A bind that never
+// ends keeps the session, which the job then unbinds.
 struct BindJob {
     LDAP* ld;
     const Ldap* fn;
     bool wine;
-    ULONG result;
-    volatile LONG state;   // Running, Done, or Abandoned by the caller
+    ULONG result = LdapTimeout;
+    volatile LONG state = Running;
+    void Run();
+    ~BindJob() {
+        if (ld != nullptr) fn->unbind(ld);
+    }
 };
-constexpr LONG Running = 0, Done = 1, Abandoned = 2;
+
+// The domain controller's name, from the system's cache first.
+struct ControllerJob {
+    const win32::Netapi* net;
+    std::u16string name;
+    volatile LONG state = Running;
+    void Run();
+};
+
+// A host's addresses: name resolution has no time-out of its own.
+struct ResolveJob {
+    const win32::Winsock* ws;
+    std::u16string host;
+    wchar_t service[8];
+    ADDRINFOW* found = nullptr;
+    volatile LONG state = Running;
+    void Run();
+    ~ResolveJob() {
+        if (found != nullptr) ws->freeAddrInfo(found);
+    }
+};
 
 l_timeval Timeval(std::uint32_t ms) {
     l_timeval t{};
@@ -140,23 +192,43 @@ Reach ProbeAddress(const win32::Winsock* ws, const ADDRINFOW* address, std::uint
     return reach;
 }
 
-DWORD WINAPI RunBind(void* parameter) {
-    auto* job = static_cast<BindJob*>(parameter);
-    if (job->wine) {
+void BindJob::Run() {
+    if (wine) {
         // Wine 8's client crashes on Negotiate without credentials; an
         // identity with no user, domain or password does not.
         SEC_WINNT_AUTH_IDENTITY_W nobody{};
         nobody.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
-        job->result = job->fn->bindSW(job->ld, nullptr, reinterpret_cast<PWCHAR>(&nobody),
-                                      LDAP_AUTH_NEGOTIATE);
+        result = fn->bindSW(ld, nullptr, reinterpret_cast<PWCHAR>(&nobody), LDAP_AUTH_NEGOTIATE);
     } else {
-        job->result = job->fn->bindSW(job->ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+        result = fn->bindSW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
     }
-    if (InterlockedCompareExchange(&job->state, Done, Running) == Abandoned) {
-        job->fn->unbind(job->ld);
-        delete job;
+}
+
+void ControllerJob::Run() {
+    constexpr ULONG wanted = DS_DIRECTORY_SERVICE_REQUIRED | DS_RETURN_DNS_NAME;
+    // What the system found before answers at once; else it looks anew.
+    for (ULONG flags : {wanted | DS_BACKGROUND_ONLY, wanted}) {
+        PDOMAIN_CONTROLLER_INFOW info = nullptr;
+        if (net->getDcName(nullptr, nullptr, nullptr, nullptr, flags, &info) == ERROR_SUCCESS &&
+            info != nullptr && info->DomainControllerName != nullptr) {
+            const wchar_t* dc = info->DomainControllerName;
+            while (*dc == L'\\') ++dc;
+            name = reinterpret_cast<const char16_t*>(dc);
+        }
+        if (info != nullptr) net->bufferFree(info);
+        if (!name.empty()) return;
     }
-    return 0;
+}
+
+void ResolveJob::Run() {
+    ADDRINFOW hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    if (ws->getAddrInfo(reinterpret_cast<const wchar_t*>(host.c_str()), service, &hints, &found) !=
+        0) {
+        found = nullptr;
+    }
 }
 
 }  // namespace
@@ -179,19 +251,13 @@ bool JoinedToDomain() {
     return joined;
 }
 
-std::u16string DomainControllerName() {
+std::u16string DomainControllerName(std::uint32_t timeoutMs) {
     const win32::Netapi* net = win32::NetapiFunctions();
     if (net == nullptr) return {};
-    PDOMAIN_CONTROLLER_INFOW info = nullptr;
-    std::u16string name;
-    if (net->getDcName(nullptr, nullptr, nullptr, nullptr,
-                       DS_DIRECTORY_SERVICE_REQUIRED | DS_RETURN_DNS_NAME, &info) == ERROR_SUCCESS &&
-        info != nullptr && info->DomainControllerName != nullptr) {
-        const wchar_t* dc = info->DomainControllerName;
-        while (*dc == L'\\') ++dc;
-        name = reinterpret_cast<const char16_t*>(dc);
-    }
-    if (info != nullptr) net->bufferFree(info);
+    ControllerJob* done = RunBounded(new (std::nothrow) ControllerJob{net, {}}, timeoutMs);
+    if (done == nullptr) return {};
+    std::u16string name = std::move(done->name);
+    delete done;
     return name;
 }
 
@@ -201,26 +267,19 @@ std::u16string DomainControllerName() {
                                  std::uint32_t timeoutMs) {
     const win32::Winsock* ws = WinsockReady();
     if (ws == nullptr) return Reach::Unknown;
-    wchar_t service[8];
-    wsprintfW(service, L"%u", static_cast<unsigned>(port));
-    ADDRINFOW hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    ADDRINFOW* found = nullptr;
-    const auto* name = reinterpret_cast<const wchar_t*>(host.c_str());
-    if (ws->getAddrInfo(name, service, &hints, &found) != 0) {
-        return Reach::Unknown;
-    }
-    Reach reach = Reach::Unknown;
     const DWORD start = GetTickCount();
-    for (const ADDRINFOW* a = found; a != nullptr; a = a->ai_next) {
+    auto* job = new (std::nothrow) ResolveJob{ws, host, {}};
+    if (job != nullptr) wsprintfW(job->service, L"%u", static_cast<unsigned>(port));
+    ResolveJob* done = RunBounded(job, timeoutMs);
+    if (done == nullptr) return Reach::Silent;
+    Reach reach = Reach::Unknown;
+    for (const ADDRINFOW* a = done->found; a != nullptr; a = a->ai_next) {
         const DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) break;
         reach = ProbeAddress(ws, a, timeoutMs - spent);
         if (reach == Reach::Open) break;
     }
-    ws->freeAddrInfo(found);
+    delete done;
     return reach;
 }
 
@@ -240,23 +299,16 @@ LdapSession LdapOpen(const std::u16string& host, std::uint16_t port) {
 std::uint32_t LdapBindNegotiate(LdapSession session, std::uint32_t timeoutMs) {
     Session& s = Of(session);
     if (s.ld == nullptr) return LdapServerDown;
-    auto* job = new (std::nothrow)
-        BindJob{s.ld, s.fn, win32::IsWineBuiltin(L"wldap32.dll"), LdapTimeout, Running};
+    // The session's handle goes with the job until it is done.
+    auto* job = new (std::nothrow) BindJob{s.ld, s.fn, win32::IsWineBuiltin(L"wldap32.dll")};
     if (job == nullptr) return LdapLocalError;
-    HANDLE thread = CreateThread(nullptr, 0, RunBind, job, 0, nullptr);
-    if (thread == nullptr) {
-        delete job;
-        return LdapLocalError;
-    }
-    WaitForSingleObject(thread, timeoutMs);
-    CloseHandle(thread);
-    if (InterlockedCompareExchange(&job->state, Abandoned, Running) == Running) {
-        // The thread unbinds the session when its bind ends, if ever.
-        s.ld = nullptr;
-        return LdapTimeout;
-    }
-    const ULONG result = job->result;
-    delete job;
+    s.ld = nullptr;
+    BindJob* done = RunBounded(job, timeoutMs);
+    if (done == nullptr) return LdapTimeout;
+    s.ld = done->ld;
+    done->ld = nullptr;
+    const ULONG result = done->result;
+    delete done;
     return result;
 }
 

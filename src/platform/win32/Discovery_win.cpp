@@ -82,7 +82,7 @@ bool Post(const Http& http, Exchange& x, std::uint32_t address, std::uint16_t po
     DWORD status = 0, statusSize = sizeof status;
     return http.setOption(x.request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeoutMs,
                           sizeof timeoutMs) &&
-           http.sendRequest(x.request, L"Content-Type: application/soap+xml; charset=utf-8",
+           http.sendRequest(x.request, L"Content-Type: application/soap+xml",
                             static_cast<DWORD>(-1), const_cast<char*>(body.data()), length, length,
                             0) &&
            http.receiveResponse(x.request, nullptr) &&

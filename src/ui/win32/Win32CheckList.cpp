@@ -42,6 +42,7 @@ struct CheckList::Impl {
     ControlSink sink;
     bool updating = false;
     ListReader reader;
+    std::u16string emptyText;
 
     // Adding with redraw on repaints the whole list per item: suspend it and
     // let the posted message repaint once the synchronous work is done.
@@ -53,12 +54,18 @@ struct CheckList::Impl {
     }
 
     void Draw(const DRAWITEMSTRUCT& item) const;
+    bool PaintEmptyText() const;
 };
 
 void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
     HDC dc = item.hDC;
     RECT r = item.rcItem;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    if (static_cast<int>(item.itemID) < 0 && !emptyText.empty()) {
+        // The focus of an empty list: its text stands where the first item would.
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return;
+    }
     FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     if (static_cast<int>(item.itemID) < 0) return;
     const int box = r.bottom - r.top - 2;
@@ -73,6 +80,24 @@ void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
     DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &label,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
+}
+
+// Paints the empty text, centred under the top edge, while the list has no
+// items; the list has erased its area.
+bool CheckList::Impl::PaintEmptyText() const {
+    if (emptyText.empty() || SendMessageW(hwnd, LB_GETCOUNT, 0, 0) > 0) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    InflateRect(&r, -2, -4);
+    DrawTextW(dc, Wide(emptyText), -1, &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EndPaint(hwnd, &paint);
+    return true;
 }
 
 namespace {
@@ -105,6 +130,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CHAR:
         if (wParam == L' ') return 0;
+        break;
+    case WM_PAINT:
+        if (list->PaintEmptyText()) return 0;
         break;
     case EndUpdate:
         list->updating = false;
@@ -153,15 +181,28 @@ CheckList::~CheckList() {
 }
 
 void CheckList::Clear() {
+    const bool had = Count() > 0;
     impl_->BeginUpdate();
     SendMessageW(impl_->hwnd, LB_RESETCONTENT, 0, 0);
+    if (had && !impl_->emptyText.empty()) NotifyDescriptionChanged(impl_->hwnd);
 }
 
 void CheckList::AddItem(const std::u16string& text) {
     impl_->BeginUpdate();
     // A new item's data, its tick, starts as 0.
     SendMessageW(impl_->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text)));
+    if (Count() == 1 && !impl_->emptyText.empty()) NotifyDescriptionChanged(impl_->hwnd);
 }
+
+void CheckList::SetEmptyText(const std::u16string& text) {
+    Impl& l = *impl_;
+    if (text == l.emptyText) return;
+    l.emptyText = text;
+    InvalidateRect(l.hwnd, nullptr, TRUE);
+    if (Count() == 0) NotifyDescriptionChanged(l.hwnd);
+}
+
+std::u16string CheckList::EmptyText() const { return impl_->emptyText; }
 
 int CheckList::Count() const {
     return static_cast<int>(SendMessageW(impl_->hwnd, LB_GETCOUNT, 0, 0));

@@ -169,8 +169,19 @@ public:
         return Gone() ? RPC_E_DISCONNECTED : standard_->get_accValue(child, value);
     }
 
+    // An empty list tells why it is empty.
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        return Gone() ? RPC_E_DISCONNECTED : standard_->get_accDescription(child, description);
+        if (Gone()) return RPC_E_DISCONNECTED;
+        if (description != nullptr && child.vt == VT_I4 && child.lVal == CHILDID_SELF &&
+            Count() == 0) {
+            const std::u16string text = list_->EmptyText();
+            if (!text.empty()) {
+                *description = com_.allocString(reinterpret_cast<const OLECHAR*>(text.data()),
+                                                static_cast<UINT>(text.size()));
+                return *description != nullptr ? S_OK : E_OUTOFMEMORY;
+            }
+        }
+        return standard_->get_accDescription(child, description);
     }
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -472,6 +483,10 @@ LRESULT ListReader::Dispatch(WNDPROC procedure, HWND hwnd, UINT message, WPARAM 
 
 void NotifyTickChanged(HWND list, int index) {
     NotifyWinEvent(EVENT_OBJECT_STATECHANGE, list, OBJID_CLIENT, index + 1);
+}
+
+void NotifyDescriptionChanged(HWND list) {
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, list, OBJID_CLIENT, CHILDID_SELF);
 }
 
 }  // namespace ui::win32

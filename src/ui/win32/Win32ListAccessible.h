@@ -40,5 +40,7 @@ private:
 
 // A tick changed: readers ask the item for its state again.
 void NotifyTickChanged(HWND list, int index);
+// What the list says of itself changed: readers ask for its description again.
+void NotifyDescriptionChanged(HWND list);
 
 }  // namespace ui::win32
