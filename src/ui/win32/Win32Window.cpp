@@ -459,8 +459,8 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
     MessageBoxW(owner.impl().hwnd, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool PostTask(NativeHandle window, PostedRun run, void* task) {
-    return Posted.Post(window, run, task);
+bool PostToWindow(NativeHandle window, util::Task task) {
+    return Posted.Post(window, std::move(task));
 }
 
 }  // namespace ui
