@@ -1,12 +1,9 @@
 #include "app/Form1.h"
 
 #include "messaging/MessageSending.h"
-#include "network/ComputerList.h"
 #include "platform/WindowManager.h"
 #include "settings/PositionStore.h"
 #include "settings/SettingsKey.h"
-#include "ui/Layout.h"
-#include "ui/TrayHiding.h"
 
 namespace {
 
@@ -44,9 +41,9 @@ Form1::Form1()
     window.QueryUnload = [this](bool&, ui::CloseReason) { window.RequestUnload(); };
     window.Unload = [this] { FormUnload(*this); };
     window.MouseDown = [this](int button, int shift, float x, float y) {
-        DecodeTrayNotification(*this, button, shift, x, y);
+        AnswerTrayNotification(*this, button, shift, x, y);
     };
-    window.TaskbarCreated = [this] { TrayRestore(*this); };
+    window.TaskbarCreated = [this] { RestoreTrayIcon(*this); };
     Command1.Click = [this](int index) { CommandClick(*this, index); };
     List1.Click = [this] {
         Label3.Hide();
@@ -66,7 +63,7 @@ void FormLoad(Form1& form) {
     form.state.PositionKey = SettingsKey(u"Position");
     if (RegKeyDisposition(platform::HkeyCurrentUser, form.state.PositionKey) ==
         platform::RegOpenedExistingKey) {
-        LoadPosition(form);
+        LoadPosition(w, form.state.PositionKey);
     }
     if (w.Width() > ui::ScreenWidth()) {
         w.SetWidth(ui::ScreenWidth());
@@ -78,10 +75,10 @@ void FormLoad(Form1& form) {
     }
     w.SetCaption(ui::AppTitle());
     form.tray.TrayTip = w.Caption();
-    TrayAdd(form);
+    TrayAdd(form.tray, w);
     form.state.WindowShown = true;
     RefreshNetwork(form);
-    ReadComputerName(form);
+    form.state.LocalComputerName = ReadComputerName();
     ShowFromTray(form);
 }
 
@@ -113,8 +110,9 @@ void CommandClick(Form1& form, int index) {
 
 void FormUnload(Form1& form) {
     StopSearch(form);
-    SavePosition(form);
-    TrayRemove(form);
+    SavePosition(form.window, form.state.WindowShown, SavedGeometry(form.state),
+                 form.state.PositionKey);
+    TrayRemove(form.tray);
 }
 
 void FocusTextIfVisible(Form1& form) {

@@ -1,14 +1,16 @@
-// The program's one window, its controls and its controller.
+// The program's one window, its controls and its controller, with the
+// procedures that coordinate them. Each concern's own work is a unit of its
+// folder that takes its inputs and returns its result; the procedures below,
+// in the files of src/app/ by concern, gather the inputs from the controls
+// and apply the results.
 #pragma once
 
 #include "app/MainWindowState.h"
 #include "network/ComputerList.h"
 #include "network/NetworkEnumeration.h"
 #include "tray/TrayIcon.h"
+#include "ui/Layout.h"
 #include "ui/Toolkit.h"
-
-// Indices of the Command1 group.
-enum CommandIndex { CmdSend = 0, CmdMinimise = 1, CmdClear = 2, CmdRefresh = 3 };
 
 struct Form1 {
     Form1();
@@ -33,7 +35,32 @@ struct Form1 {
     SearchRecords search;
 };
 
+// Form1.cpp: start-up, the command dispatch and shut-down.
 void FormLoad(Form1& form);
 void CommandClick(Form1& form, int index);
 void FormUnload(Form1& form);
 void FocusTextIfVisible(Form1& form);
+
+// FormResize.cpp: the Resize handler.
+void FormResize(Form1& form);
+
+// TrayHiding.cpp: moving the window between shown and hidden in the tray.
+void HideToTray(Form1& form);
+void ShowFromTray(Form1& form);
+// The part of the Resize handler that hides a minimised window.
+void HideMinimised(Form1& form);
+// The MouseDown handler: what a notification about the tray icon asks for.
+void AnswerTrayNotification(Form1& form, int button, int shift, float x, float y);
+// The shell re-created the notification area: the icon goes back into it.
+void RestoreTrayIcon(Form1& form);
+
+// NetworkRefresh.cpp: filling List1 from the browse list, the directory and WS-Discovery.
+void RefreshNetwork(Form1& form);
+void FillComputerList(Form1& form);
+// Ends the search: answers still to come are dropped, and the rows discovery
+// added leave NetResources (List1 keeps them until it is filled again).
+void StopSearch(Form1& form);
+
+// Sending.cpp: sending Text1 to the ticked computers.
+// Sends to every ticked computer side by side; the window answers meanwhile.
+void SendToSelected(Form1& form);

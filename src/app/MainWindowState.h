@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/Layout.h"
+
 struct MainWindowState {
     bool WindowShown = false;
     std::u16string LocalComputerName;
@@ -15,3 +17,14 @@ struct MainWindowState {
     std::int32_t SavedLeft = 0;
     std::int32_t SavedTop = 0;
 };
+
+inline WindowGeometry SavedGeometry(const MainWindowState& state) {
+    return {state.SavedWidth, state.SavedHeight, state.SavedLeft, state.SavedTop};
+}
+
+inline void KeepSavedGeometry(MainWindowState& state, const WindowGeometry& geometry) {
+    state.SavedWidth = geometry.Width;
+    state.SavedHeight = geometry.Height;
+    state.SavedLeft = geometry.Left;
+    state.SavedTop = geometry.Top;
+}

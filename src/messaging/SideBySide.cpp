@@ -27,20 +27,19 @@ struct Batch {
 
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
-                                    WaitForWorkers wait, void* context) {
+                                    WaitForWorkers wait) {
     Batch batch{names, from, text, {0}, std::vector<char>(names.size(), 0)};
     std::vector<platform::ThreadHandle> threads;
     const std::size_t workers = std::min(names.size(), MostDeliveriesAtOnce);
     for (std::size_t i = 0; i < workers; ++i) {
-        const platform::ThreadHandle thread =
-            platform::StartThread([](void* b) { static_cast<Batch*>(b)->Work(); }, &batch);
+        const platform::ThreadHandle thread = platform::StartThread([&batch] { batch.Work(); });
         if (thread == 0) break;
         threads.push_back(thread);
     }
     if (threads.empty()) {
         batch.Work();
     } else {
-        wait(context, threads);
+        wait(threads);
         for (platform::ThreadHandle thread : threads) platform::ReleaseThread(thread);
     }
     return std::move(batch.delivered);

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/Threads.h"
+#include "util/Callable.h"
 
 constexpr std::size_t MostDeliveriesAtOnce = 32;
 
 // Waits on the calling thread until every one of the threads has ended.
-using WaitForWorkers = void (*)(void* context, const std::vector<platform::ThreadHandle>& threads);
+using WaitForWorkers = util::FunctionRef<void(const std::vector<platform::ThreadHandle>& threads)>;
 
 // Delivers text from the sender named from to each of names, each exactly
 // once, on at most MostDeliveriesAtOnce worker threads, and answers for each
@@ -18,17 +19,4 @@ using WaitForWorkers = void (*)(void* context, const std::vector<platform::Threa
 // calling thread delivers.
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
-                                    WaitForWorkers wait, void* context);
-
-// The same with wait(threads) a callable.
-template <class Wait>
-std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
-                                    const std::u16string& from, const std::u16string& text,
-                                    Wait wait) {
-    return DeliverSideBySide(
-        names, from, text,
-        [](void* context, const std::vector<platform::ThreadHandle>& threads) {
-            (*static_cast<Wait*>(context))(threads);
-        },
-        &wait);
-}
+                                    WaitForWorkers wait);

@@ -1,137 +1,5 @@
 #include "network/ComputerList.h"
 
-#include <atomic>
-
-#include "app/Form1.h"
-#include "platform/Discovery.h"
-#include "settings/SettingsKey.h"
-
-namespace {
-
-// The generation of the search whose workers may still report; any other stops.
-std::atomic<std::uint32_t> Current{0};
-
-bool ListsAnyComputer(const Form1& form) {
-    if (!form.network.NetResources) return false;
-    for (const NetResourceEntry& row : *form.network.NetResources) {
-        if (!LastPathPart(row.RemoteName).empty()) return true;
-    }
-    return false;
-}
-
-void ShowSearchState(Form1& form) { form.List1.SetEmptyText(EmptyListText(form.search.state)); }
-
-void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16string& name) {
-    SearchRecords& s = form.search;
-    if (generation != s.generation) return;
-    NetResourceTable& table = form.network.NetResources;
-    if (!table) {
-        table.emplace();
-        s.madeTable = true;
-    }
-    std::vector<NetResourceEntry>& rows = *table;
-    const auto named = [&rows, &name](int i) { return LastPathPart(rows[i].RemoteName) == name; };
-    if (!s.indexed) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            s.listed.Add(HashOf(LastPathPart(rows[i].RemoteName)), i);
-        }
-        s.indexed = true;
-    }
-    const std::uint32_t hash = HashOf(name);
-    if (s.listed.Find(hash, named) >= 0) return;
-    s.listed.Add(hash, rows.size());
-    AddServerRow(rows, name);
-    ++s.discovered;
-    form.List1.AddItem(name);
-}
-
-void EndDiscovery(Form1& form, std::uint32_t generation, bool answered) {
-    SearchRecords& s = form.search;
-    if (generation != s.generation) return;
-    s.state.asking = false;
-    s.state.discovery = answered ? DiscoveryOutcome::Answered : DiscoveryOutcome::Silent;
-    ShowSearchState(form);
-}
-
-// Looks for the computers of a workgroup off the window's thread; their names
-// join NetResources and List1 as they come.
-void StartDiscovery(Form1& form) {
-    SearchRecords& s = form.search;
-    if (!DiscoveryAllowed()) {
-        s.state.discovery = DiscoveryOutcome::Off;
-        return;
-    }
-    const std::uint32_t generation = s.generation;
-    const ui::NativeHandle window = form.window.Handle();
-    Form1* target = &form;
-    const DiscoveryTimes times = s.times;
-    s.state.asking = platform::StartWorker([times, window, target, generation] {
-        const bool answered = RunDiscovery(
-            times, [generation] { return Current.load() != generation; },
-            [&](const std::u16string& name) {
-                ui::PostToWindow(window, [target, generation, name] {
-                    AddDiscoveredComputer(*target, generation, name);
-                });
-            });
-        ui::PostToWindow(window, [target, generation, answered] {
-            EndDiscovery(*target, generation, answered);
-        });
-    });
-    if (!s.state.asking) s.state.discovery = DiscoveryOutcome::Silent;
-}
-
-// The browse list has nothing more to give: discovery, unless the list has computers.
-void SearchTheWorkgroup(Form1& form) {
-    if (!ListsAnyComputer(form)) StartDiscovery(form);
-}
-
-void TakeDirectoryAnswer(Form1& form, std::uint32_t generation, DirectoryOutcome outcome,
-                         const std::vector<std::u16string>& names) {
-    SearchRecords& s = form.search;
-    if (generation != s.generation) return;
-    s.state.asking = false;
-    s.state.directory = outcome;
-    if (outcome == DirectoryOutcome::Listed) {
-        std::vector<NetResourceEntry> rows;
-        for (const std::u16string& name : names) {
-            AddServerRow(rows, name);
-            form.List1.AddItem(name);
-        }
-        form.network.NetResources = std::move(rows);
-    } else {
-        // The list as the browse list left it.
-        FillComputerList(form);
-        SearchTheWorkgroup(form);
-    }
-}
-
-// Reads the directory off the window's thread; the list waits for its answer.
-void StartDirectoryRead(Form1& form) {
-    const DirectorySetting setting =
-        ReadDirectorySetting(platform::HkeyCurrentUser, SettingsKey(u"Directory"));
-    const std::uint32_t generation = form.search.generation;
-    // A workgroup computer without the setting has no directory to wait for.
-    if (!DirectoryToRead(setting)) {
-        TakeDirectoryAnswer(form, generation, DirectoryOutcome::None, {});
-        return;
-    }
-    const ui::NativeHandle window = form.window.Handle();
-    Form1* target = &form;
-    form.search.state.asking = platform::StartWorker([setting, window, target, generation] {
-        std::vector<std::u16string> names;
-        const DirectoryOutcome outcome = ReadDirectoryComputers(setting, names);
-        ui::PostToWindow(window, [target, generation, outcome, names = std::move(names)] {
-            TakeDirectoryAnswer(*target, generation, outcome, names);
-            ShowSearchState(*target);
-        });
-    });
-    if (!form.search.state.asking) {
-        TakeDirectoryAnswer(form, generation, DirectoryOutcome::Unreachable, {});
-    }
-}
-
-}  // namespace
-
 std::u16string EmptyListText(const SearchState& state) {
     if (state.asking) return u"Идёт поиск…";
     const char16_t* why = nullptr;
@@ -152,46 +20,31 @@ std::u16string EmptyListText(const SearchState& state) {
     return text;
 }
 
-void RefreshNetwork(Form1& form) {
-    StopSearch(form);
-    form.window.SetPointer(ui::Pointer::Hourglass);
-    if (EnumerateNetworkAnew(form.network)) {
-        FillComputerList(form);
-        SearchTheWorkgroup(form);
-    } else {
-        // The directory's answer fills it, or the browse list's table when it has none.
-        form.List1.Clear();
-        StartDirectoryRead(form);
+bool AddDiscoveredRow(NetResourceTable& table, DiscoveredRows& added, const std::u16string& name) {
+    if (!table) {
+        table.emplace();
+        added.madeTable = true;
     }
-    form.window.SetPointer(ui::Pointer::Default);
-    ShowSearchState(form);
+    std::vector<NetResourceEntry>& rows = *table;
+    if (!added.indexed) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            added.listed.Add(HashOf(LastPathPart(rows[i].RemoteName)), i);
+        }
+        added.indexed = true;
+    }
+    const std::uint32_t hash = HashOf(name);
+    const auto named = [&rows, &name](int i) { return LastPathPart(rows[i].RemoteName) == name; };
+    if (added.listed.Find(hash, named) >= 0) return false;
+    added.listed.Add(hash, rows.size());
+    AddServerRow(rows, name);
+    ++added.count;
+    return true;
 }
 
-void FillComputerList(Form1& form) {
-    form.List1.Clear();
-    if (!form.network.NetResources) return;
-    for (const NetResourceEntry& row : *form.network.NetResources) {
-        std::u16string name = LastPathPart(row.RemoteName);
-        if (!name.empty()) form.List1.AddItem(name);
+void DropDiscoveredRows(NetResourceTable& table, DiscoveredRows& added) {
+    if (table && added.count <= table->size()) {
+        table->erase(table->end() - static_cast<std::ptrdiff_t>(added.count), table->end());
     }
-}
-
-void StopSearch(Form1& form) {
-    SearchRecords& s = form.search;
-    s.generation = ++Current;
-    NetResourceTable& table = form.network.NetResources;
-    if (table && s.discovered <= table->size()) {
-        table->erase(table->end() - static_cast<std::ptrdiff_t>(s.discovered), table->end());
-    }
-    if (s.madeTable && table && table->empty()) table.reset();
-    s.discovered = 0;
-    s.madeTable = false;
-    s.indexed = false;
-    s.listed.Clear();
-    s.state = SearchState{};
-}
-
-std::u16string LastPathPart(const std::u16string& s) {
-    const std::size_t last = s.rfind(u'\\');
-    return s.substr(last == std::u16string::npos ? 0 : last + 1);
+    if (added.madeTable && table && table->empty()) table.reset();
+    added = DiscoveredRows{};
 }

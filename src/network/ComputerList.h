@@ -1,18 +1,16 @@
-// The computer list the user ticks recipients in, and where its names come
-// from: the browse list; when it lists none, the directory; when that lists
-// none either, WS-Discovery. The directory and discovery are asked off the
-// window's thread, and their names join the list as they come.
+// Where the computer list's names come from: the browse list; when it lists
+// none, the directory; when that lists none either, WS-Discovery. What the
+// search has come to, what an empty list says, and the rows discovery adds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "network/DirectoryComputers.h"
 #include "network/Discovery.h"
 #include "network/HashIndex.h"
-
-struct Form1;
+#include "network/NetworkEnumeration.h"
 
 enum class DiscoveryOutcome : std::uint8_t { NotRun, Off, Silent, Answered };
 
@@ -27,21 +25,25 @@ struct SearchState {
 // computers, and why: the directory's reason when one was read, else discovery's.
 std::u16string EmptyListText(const SearchState& state);
 
+// The rows discovery added at the end of NetResources, so that they can leave
+// it again.
+struct DiscoveredRows {
+    std::size_t count = 0;
+    bool madeTable = false;      // NetResources was never filled before them
+    bool indexed = false;        // listed holds the names of NetResources
+    HashIndex listed;            // NetResources rows by name
+};
+
+// Adds the row of the computer called name at the end of table, unless a row
+// of the table names it already; true when it was added.
+bool AddDiscoveredRow(NetResourceTable& table, DiscoveredRows& added, const std::u16string& name);
+// Takes the rows added out of table again, and forgets them.
+void DropDiscoveredRows(NetResourceTable& table, DiscoveredRows& added);
+
 // The window's record of the search; only the window's thread touches it.
 struct SearchRecords {
     std::uint32_t generation = 0;  // of the refresh whose answers count
     SearchState state;
-    std::size_t discovered = 0;  // NetResources rows discovery added, at the end
-    bool madeTable = false;      // NetResources was never filled before discovery
-    bool indexed = false;        // listed holds the names of NetResources
-    HashIndex listed;            // NetResources rows by name
+    DiscoveredRows discovered;
     DiscoveryTimes times;
 };
-
-void RefreshNetwork(Form1& form);
-void FillComputerList(Form1& form);
-// Ends the search: answers still to come are dropped, and the rows discovery
-// added leave NetResources (List1 keeps them until it is filled again).
-void StopSearch(Form1& form);
-// The text after the last backslash; all of s without one.
-std::u16string LastPathPart(const std::u16string& s);

@@ -179,7 +179,7 @@ bool DirectoryToRead(const DirectorySetting& setting) {
 }
 
 // Out of line on purpose: inlined into its caller, it makes the program larger.
-[[gnu::noinline]] DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
+DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
                                                           std::vector<std::u16string>& names) {
     Budget budget(DirectoryTimeBudgetMs);
     std::u16string domainController;

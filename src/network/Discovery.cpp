@@ -23,8 +23,9 @@ std::u16string NewMessageId() {
 // It lives until the last of them has ended.
 class Requests {
 public:
-    Requests(const DiscoveryTimes& times, const DiscoveryCalls& calls)
-        : times_(times), calls_(calls) {}
+    Requests(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped,
+             util::FunctionRef<void(const std::u16string&)> found)
+        : times_(times), stopped_(stopped), found_(found) {}
 
     void Add(const EndpointMatch& match) { matches_.push_back(match); }
 
@@ -54,11 +55,12 @@ private:
             return;
         }
         const std::u16string name = ReadMetadataName(answer.data(), answer.size());
-        if (!name.empty() && !calls_.stopped(calls_.context)) calls_.found(calls_.context, name);
+        if (!name.empty() && !stopped_()) found_(name);
     }
 
     const DiscoveryTimes& times_;
-    const DiscoveryCalls& calls_;
+    util::FunctionRef<bool()> stopped_;
+    util::FunctionRef<void(const std::u16string&)> found_;
     std::vector<EndpointMatch> matches_;  // every computer to ask, in order
     std::size_t next_ = 0;                // the first not yet asked
     std::atomic<int> running_{0};
@@ -123,8 +125,8 @@ constexpr std::uint32_t PollMs = 10;
 
 }  // namespace
 
-bool RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
-    const auto stopped = [&calls] { return calls.stopped(calls.context); };
+bool RunDiscovery(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped,
+                  util::FunctionRef<void(const std::u16string&)> found) {
     if (stopped()) return false;
     std::vector<platform::UdpSocket> sockets;
     for (std::uint32_t address : platform::UpInterfaceAddresses()) {
@@ -140,7 +142,7 @@ bool RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
     const std::uint32_t span = times.resendMaxMs - times.resendMinMs + 1;
     const std::uint32_t resendAfter = times.resendMinMs + random % span;
 
-    Requests requests(times, calls);
+    Requests requests(times, stopped, found);
     Taken taken(times.maxComputers);
     bool answered = false;
     std::vector<std::uint8_t> datagram;
@@ -188,7 +190,7 @@ bool RunDiscovery(const DiscoveryTimes& times, const DiscoveryCalls& calls) {
         }
     }
     for (platform::UdpSocket s : sockets) platform::CloseSocket(s);
-    // The running requests use calls and requests: they end before this returns.
+    // The running requests use stopped, found and requests: they end before this returns.
     for (;;) {
         if (!stopped()) requests.Start();
         if (!requests.Running() && (stopped() || !requests.Waiting())) return answered;

@@ -1,5 +1,6 @@
 #include "network/NetworkEnumeration.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -46,6 +47,17 @@ void StoreResource(const NetResourceScratch& r, NetResourceEntry& row, const cha
     row.Provider = CopyAnsiString(r.lpProvider, begin, end);
 }
 
+std::u16string LastPathPart(const std::u16string& s) {
+    const std::size_t last = s.rfind(u'\\');
+    return s.substr(last == std::u16string::npos ? 0 : last + 1);
+}
+
+bool ListsAnyComputer(const NetResourceTable& table) {
+    return table && std::any_of(table->begin(), table->end(), [](const NetResourceEntry& row) {
+               return !LastPathPart(row.RemoteName).empty();
+           });
+}
+
 void ClearNetResource(NetResourceScratch& scratch) { scratch = NetResourceScratch{}; }
 
 void AddServerRow(std::vector<NetResourceEntry>& rows, const std::u16string& name) {
@@ -66,7 +78,7 @@ std::u16string CopyAnsiString(const char* text, const char* begin, const char* e
 }
 
 // Out of line on purpose: inlined into its caller, it makes the program larger.
-[[gnu::noinline]] bool EnumerateNetwork(NetworkRecords& records) {
+bool EnumerateNetwork(NetworkRecords& records) {
     ClearNetResource(records.Scratch);
     platform::EnumHandle handle = 0;
     if (platform::WNetOpenEnumA(platform::ResourceContext, platform::ResourceTypeAny,

@@ -23,6 +23,12 @@ struct NetResourceEntry {
 // Empty optional: never filled.
 using NetResourceTable = std::optional<std::vector<NetResourceEntry>>;
 
+// The text after the last backslash; all of s without one. A computer's row
+// has its name so in RemoteName.
+std::u16string LastPathPart(const std::u16string& s);
+// Whether any row of the table names a computer.
+bool ListsAnyComputer(const NetResourceTable& table);
+
 using NetResourceScratch = platform::NetResourceA;
 
 struct NetworkRecords {

@@ -292,8 +292,8 @@ bool ParseXAddr(View uri, std::uint32_t sender, EndpointMatch& match) {
     return true;
 }
 
-template <class Sink>
-bool Read(const std::uint8_t* data, std::size_t size, Sink& sink) {
+bool Read(const std::uint8_t* data, std::size_t size,
+          util::FunctionRef<void(const XmlEvent&)> sink) {
     return data != nullptr && size > 0 && platform::ReadXml(data, size, Limits, sink);
 }
 

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/Threads.h"
+#include "util/Callable.h"
 
 namespace platform {
 
@@ -42,15 +41,8 @@ void RandomBytes(std::uint8_t* bytes, std::size_t count);
 std::uint32_t Milliseconds();  // a monotonic clock
 void SleepMs(std::uint32_t ms);
 
-// Runs main(context) on a new thread of its own; false when none could be started.
-bool StartWorker(void (*main)(void* context), void* context);
-// Runs a copy of work on a new thread of its own; false when none could be started.
-template <class Work>
-bool StartWorker(Work work) {
-    Work* owned = new Work(std::move(work));
-    const bool started = StartWorker(&RunOwned<Work>, owned);
-    if (!started) delete owned;
-    return started;
-}
+// Runs work on a new thread of its own; false when none could be started, and
+// work is then freed unrun.
+bool StartWorker(util::Task work);
 
 }  // namespace platform

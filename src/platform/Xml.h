@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "util/Callable.h"
+
 namespace platform {
 
 // Start carries an element's names, then one Attribute event per attribute
@@ -20,8 +22,6 @@ struct XmlEvent {
     std::u16string_view value;  // an attribute's value, or the text
 };
 
-using XmlSink = void (*)(void* context, const XmlEvent& event);
-
 struct XmlLimits {
     unsigned maxDepth = 32;
     std::size_t maxText = 4096;  // UTF-16 units in one text node
@@ -29,15 +29,9 @@ struct XmlLimits {
 
 // Reads the document in data; false when it is not well-formed, declares a DTD,
 // nests deeper than maxDepth, holds a longer text or gives more nodes than it
-// has bytes. The sink may then have seen part of it.
-bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, XmlSink sink,
-             void* context);
-
-template <class F>
-bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, F& f) {
-    return ReadXml(
-        data, size, limits,
-        [](void* context, const XmlEvent& event) { (*static_cast<F*>(context))(event); }, &f);
-}
+// has bytes. The sink is called for each event as it is read, and may then
+// have seen part of it.
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
+             util::FunctionRef<void(const XmlEvent& event)> sink);
 
 }  // namespace platform

@@ -2,14 +2,14 @@
 
 #include "settings/RegistryValues.h"
 
-std::optional<StoredGeometry> ReadPositionRecord(platform::RegKey root,
+std::optional<WindowGeometry> ReadPositionRecord(platform::RegKey root,
                                                  const std::u16string& path) {
     platform::RegKey key = 0;
     std::uint32_t disposition = 0;
     if (OpenSettingsKey(root, path, platform::KeyAllAccess, &key, &disposition) != 0) {
         return std::nullopt;
     }
-    StoredGeometry g;
+    WindowGeometry g;
     const bool whole = ReadDwordValue(key, u"MeWidth", g.Width) &&
                        ReadDwordValue(key, u"MeHeight", g.Height) &&
                        ReadDwordValue(key, u"MeLeft", g.Left) &&

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/Form1.h"
 #include "settings/PositionRecord.h"
 #include "settings/RegistryValues.h"
 #include "ui/Layout.h"
+#include "ui/Toolkit.h"
 
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path) {
     std::int32_t result = platform::RegCreatedNewKey;
@@ -44,12 +44,10 @@ void RegWriteDword(platform::RegKey root, const std::u16string& path, const char
     platform::RegCloseKey(key);
 }
 
-void LoadPosition(Form1& form) {
-    ui::Window& w = form.window;
+void LoadPosition(ui::Window& w, const std::u16string& key) {
     // A record left empty by a run that never closed, or damaged, keeps the
     // centred design geometry; the next close writes a whole one.
-    const std::optional<StoredGeometry> stored =
-        ReadPositionRecord(platform::HkeyCurrentUser, form.state.PositionKey);
+    const std::optional<WindowGeometry> stored = ReadPositionRecord(platform::HkeyCurrentUser, key);
     if (!stored) return;
     w.SetWidth(static_cast<float>(stored->Width));
     w.SetHeight(static_cast<float>(stored->Height));
@@ -59,12 +57,12 @@ void LoadPosition(Form1& form) {
     if (!ui::OnAnyMonitor(w.Left(), w.Top(), w.Width(), w.Height())) CentreWindow(w);
 }
 
-void SavePosition(Form1& form) {
-    ui::Window& w = form.window;
-    if (w.State() == ui::WindowState::Normal && form.state.WindowShown) CaptureGeometry(form);
-    const std::u16string& key = form.state.PositionKey;
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeWidth", form.state.SavedWidth);
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeHeight", form.state.SavedHeight);
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeLeft", form.state.SavedLeft);
-    RegWriteDword(platform::HkeyCurrentUser, key, u"MeTop", form.state.SavedTop);
+void SavePosition(const ui::Window& w, bool shown, const WindowGeometry& saved,
+                  const std::u16string& key) {
+    const WindowGeometry g =
+        w.State() == ui::WindowState::Normal && shown ? CaptureGeometry(w) : saved;
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeWidth", g.Width);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeHeight", g.Height);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeLeft", g.Left);
+    RegWriteDword(platform::HkeyCurrentUser, key, u"MeTop", g.Top);
 }

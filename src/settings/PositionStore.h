@@ -5,8 +5,11 @@
 #include <string>
 
 #include "platform/Registry.h"
+#include "ui/Layout.h"
 
-struct Form1;
+namespace ui {
+class Window;
+}
 
 // 2 when the key already existed; 1 when it was created now or could not be opened.
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path);
@@ -15,5 +18,10 @@ std::int32_t RegReadDword(platform::RegKey root, const std::u16string& path, con
 void RegWriteDword(platform::RegKey root, const std::u16string& path, const char16_t* name,
                    std::int32_t value);
 
-void LoadPosition(Form1& form);
-void SavePosition(Form1& form);
+// Applies the geometry stored under key to window; a record that is not whole
+// leaves it as it is.
+void LoadPosition(ui::Window& window, const std::u16string& key);
+// Writes window's geometry under key when it is shown in the normal state,
+// else saved, the geometry last captured so.
+void SavePosition(const ui::Window& window, bool shown, const WindowGeometry& saved,
+                  const std::u16string& key);

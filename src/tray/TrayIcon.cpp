@@ -1,11 +1,10 @@
 #include "tray/TrayIcon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "app/Form1.h"
 #include "platform/Text.h"
-#include "ui/TrayHiding.h"
 
 namespace {
 
@@ -24,9 +23,9 @@ enum : int {
 
 void FillTip(char (&field)[64], const std::u16string& tip) {
     std::memset(field, ' ', sizeof field);
-    const std::string bytes = platform::ToAnsi(
-        std::u16string_view(tip.data(), tip.size() < TipCharacters ? tip.size() : TipCharacters));
-    const std::size_t n = bytes.size() < sizeof field - 1 ? bytes.size() : sizeof field - 1;
+    const std::string bytes =
+        platform::ToAnsi(std::u16string_view(tip).substr(0, TipCharacters));
+    const std::size_t n = std::min(bytes.size(), sizeof field - 1);
     std::memcpy(field, bytes.data(), n);
     field[n] = '\0';
 }
@@ -44,43 +43,36 @@ int MouseCode(float x) {
 
 }  // namespace
 
-void TrayAdd(Form1& form) {
-    platform::NotifyIconDataA& data = form.tray.TrayData;
+void TrayAdd(TrayRecords& tray, ui::Window& window) {
+    platform::NotifyIconDataA& data = tray.TrayData;
     data.cbSize = sizeof data;
-    data.hWnd = static_cast<std::uint32_t>(form.window.Handle());
+    data.hWnd = static_cast<std::uint32_t>(window.Handle());
     data.uID = TrayIconId;
     data.uFlags = platform::NifMessage | platform::NifIcon | platform::NifTip;
     data.uCallbackMessage = TrayCallbackMessage;
-    data.hIcon = static_cast<std::uint32_t>(form.window.IconHandle());
-    FillTip(data.szTip, form.tray.TrayTip);
-    form.window.SetNotificationIcon(TrayIconId);
-    form.tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0;
+    data.hIcon = static_cast<std::uint32_t>(window.IconHandle());
+    FillTip(data.szTip, tray.TrayTip);
+    window.SetNotificationIcon(TrayIconId);
+    tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0;
 }
 
-void TrayRemove(Form1& form) {
-    platform::Shell_NotifyIconA(platform::NimDelete, form.tray.TrayData);
+void TrayRemove(TrayRecords& tray) {
+    platform::Shell_NotifyIconA(platform::NimDelete, tray.TrayData);
 }
 
 // The shell refuses to add an icon it still holds, so a refused add asks
-// whether the icon is there all the same. A window hidden in the tray that
-// has lost its icon for good comes back, or nothing could show it again.
-void TrayRestore(Form1& form) {
-    platform::NotifyIconDataA& data = form.tray.TrayData;
-    form.tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0 ||
-                          platform::Shell_NotifyIconA(platform::NimModify, data) != 0;
-    if (!form.tray.IconShown && !form.state.WindowShown) ShowFromTray(form);
+// whether the icon is there all the same.
+void TrayRestore(TrayRecords& tray) {
+    platform::NotifyIconDataA& data = tray.TrayData;
+    tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0 ||
+                     platform::Shell_NotifyIconA(platform::NimModify, data) != 0;
 }
 
-void DecodeTrayNotification(Form1& form, int, int, float x, float y) {
-    if (y != 0) return;
-    const int code = MouseCode(x);
-    if (code == LeftDown) {
-        if (form.state.WindowShown) {
-            HideToTray(form);
-        } else {
-            ShowFromTray(form);
-        }
-    } else if (code == RightDown) {
-        form.window.PopupMenu(form.MnuTray);
+TrayAction DecodeTrayNotification(int, int, float x, float y) {
+    if (y != 0) return TrayAction::Nothing;
+    switch (MouseCode(x)) {
+    case LeftDown: return TrayAction::Toggle;
+    case RightDown: return TrayAction::PopUpMenu;
+    default: return TrayAction::Nothing;
     }
 }

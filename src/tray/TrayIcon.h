@@ -5,8 +5,7 @@
 #include <string>
 
 #include "platform/Shell.h"
-
-struct Form1;
+#include "ui/Toolkit.h"
 
 constexpr std::uint32_t TrayIconId = 101;
 constexpr std::uint32_t TrayCallbackMessage = 513;
@@ -17,8 +16,13 @@ struct TrayRecords {
     bool IconShown = false;           // the shell took the icon
 };
 
-void TrayAdd(Form1& form);
-void TrayRemove(Form1& form);
+// Puts window's icon with tray's tip into the notification area; the window
+// raises MouseDown for its notifications.
+void TrayAdd(TrayRecords& tray, ui::Window& window);
+void TrayRemove(TrayRecords& tray);
 // Adds the icon again to a notification area the shell has re-created.
-void TrayRestore(Form1& form);
-void DecodeTrayNotification(Form1& form, int button, int shift, float x, float y);
+void TrayRestore(TrayRecords& tray);
+
+// What a notification about the icon asks for.
+enum class TrayAction { Nothing, Toggle, PopUpMenu };
+TrayAction DecodeTrayNotification(int button, int shift, float x, float y);

@@ -1,10 +1,8 @@
 #include "ui/Layout.h"
 
 #include <cmath>
-#include <cstdint>
 
-#include "app/Form1.h"
-#include "ui/TrayHiding.h"
+#include "ui/Toolkit.h"
 
 namespace {
 
@@ -19,35 +17,21 @@ std::int32_t RoundTwips(float twips) {
 
 }  // namespace
 
-void FormResize(Form1& form) {
-    ui::Window& w = form.window;
-    if (w.State() == ui::WindowState::Minimised && form.state.WindowShown) {
-        HideMinimised(form);
+void KeepMinimumSize(ui::Window& w) {
+    if (w.Height() < MinimumHeight) {
+        w.SetEnabled(false);
+        w.SetHeight(MinimumHeight);
+        w.SetEnabled(true);
     }
-    if (w.State() != ui::WindowState::Minimised && form.state.WindowShown) {
-        if (w.Height() < MinimumHeight) {
-            w.SetEnabled(false);
-            w.SetHeight(MinimumHeight);
-            w.SetEnabled(true);
-        }
-        if (w.Width() < MinimumWidth) {
-            w.SetEnabled(false);
-            w.SetWidth(MinimumWidth);
-            w.SetEnabled(true);
-        }
-        ArrangeControls(form);
-    }
-    if (w.State() == ui::WindowState::Normal && form.state.WindowShown) {
-        CaptureGeometry(form);
+    if (w.Width() < MinimumWidth) {
+        w.SetEnabled(false);
+        w.SetWidth(MinimumWidth);
+        w.SetEnabled(true);
     }
 }
 
-void ArrangeControls(Form1& form) {
-    ui::Window& w = form.window;
-    ui::TextBox& text = form.Text1;
-    ui::CheckList& list = form.List1;
-    ui::ButtonGroup& buttons = form.Command1;
-
+void ArrangeControls(const ui::Window& w, ui::TextBox& text, ui::CheckList& list,
+                     ui::ButtonGroup& buttons) {
     text.SetHeight(static_cast<float>(double(w.ClientHeight()) - text.Top() -
                                       buttons.Height(CmdSend) - HeightAllowance));
     list.SetHeight(text.Height());
@@ -60,12 +44,9 @@ void ArrangeControls(Form1& form) {
     buttons.SetTop(CmdClear, buttons.Top(CmdSend));
 }
 
-void CaptureGeometry(Form1& form) {
-    ui::Window& w = form.window;
-    form.state.SavedWidth = RoundTwips(w.Width());
-    form.state.SavedHeight = RoundTwips(w.Height());
-    form.state.SavedLeft = RoundTwips(w.Left());
-    form.state.SavedTop = RoundTwips(w.Top());
+WindowGeometry CaptureGeometry(const ui::Window& w) {
+    return {RoundTwips(w.Width()), RoundTwips(w.Height()), RoundTwips(w.Left()),
+            RoundTwips(w.Top())};
 }
 
 void CentreWindow(ui::Window& w) {

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ui/Event.h"
+#include "util/Callable.h"
 
 namespace ui {
 
@@ -290,24 +290,8 @@ bool OnAnyMonitor(float left, float top, float width, float height);
 // Modal; returns when the user has closed it.
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);
 
-// Work handed back from other threads.
-
-// What PostToWindow hands the realisation: run(task, true) runs the task and
-// frees it, run(task, false) frees it only. PostTask frees a task it cannot post.
-using PostedRun = void (*)(void* task, bool execute);
-bool PostTask(NativeHandle window, PostedRun run, void* task);
-
-// Runs task, any callable, later on the window's thread, from its event loop.
-// Safe to call from any thread; false, and the task dropped, when the window
-// is gone.
-template <typename Task>
-bool PostToWindow(NativeHandle window, Task task) {
-    PostedRun run = [](void* posted, bool execute) {
-        Task* owned = static_cast<Task*>(posted);
-        if (execute) (*owned)();
-        delete owned;
-    };
-    return PostTask(window, run, new Task(std::move(task)));
-}
+// Runs task later on the window's thread, from its event loop. Safe to call
+// from any thread; false, and the task freed unrun, when the window is gone.
+bool PostToWindow(NativeHandle window, util::Task task);
 
 }  // namespace ui

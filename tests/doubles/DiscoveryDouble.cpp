@@ -233,7 +233,7 @@ void SleepMs(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool StartWorker(void (*main)(void* context), void* context) {
+bool StartWorker(util::Task work) {
     // A worker still running when the tests end posts to the window and notes
     // in the journal: it ends before they go.
     static const int joinAtExit = std::atexit([] {
@@ -244,14 +244,14 @@ bool StartWorker(void (*main)(void* context), void* context) {
     auto& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     ++s.settings.workers;
-    s.threads.emplace_back([main, context] {
+    s.threads.emplace_back([work = std::move(work)]() mutable {
         auto& state = TheState();
         {
             std::unique_lock<std::mutex> wait(state.lock);
             state.released.wait(
                 wait, [&] { return !state.settings.holdWorkers || state.releasedWorkers; });
         }
-        main(context);
+        work.Run();
     });
     return true;
 }

@@ -69,7 +69,7 @@ std::function<void()>& WhileWaiting() {
 
 namespace platform {
 
-ThreadHandle StartThread(void (*main)(void* context), void* context) {
+ThreadHandle StartThread(util::Task work) {
     std::lock_guard<std::mutex> lock(doubles::Guard());
     auto& settings = doubles::Settings();
     if (settings.startsBeforeFailing == 0) return 0;
@@ -80,8 +80,8 @@ ThreadHandle StartThread(void (*main)(void* context), void* context) {
     doubles::Worker* self = worker.get();
     ++settings.started;
     settings.mostRunning = std::max(settings.mostRunning, ++settings.running);
-    worker->thread = std::thread([self, main, context] {
-        main(context);
+    worker->thread = std::thread([self, work = std::move(work)]() mutable {
+        work.Run();
         std::lock_guard<std::mutex> ended(doubles::Guard());
         self->ended = true;
         --doubles::Settings().running;

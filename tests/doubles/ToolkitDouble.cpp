@@ -450,46 +450,17 @@ std::mutex& PostedLock() {
     return lock;
 }
 
-// A posted task that is run at most once and freed in any case.
-class PostedTask {
-public:
-    PostedTask(ui::PostedRun run, void* task) : run_(run), task_(task) {}
-    PostedTask(PostedTask&& other) noexcept : run_(other.run_), task_(other.task_) {
-        other.task_ = nullptr;
-    }
-    PostedTask& operator=(PostedTask&& other) noexcept {
-        std::swap(run_, other.run_);
-        std::swap(task_, other.task_);
-        return *this;
-    }
-    ~PostedTask() {
-        if (task_ != nullptr) run_(task_, false);
-    }
-    void Run() {
-        void* task = task_;
-        task_ = nullptr;
-        run_(task, true);
-    }
-
-private:
-    ui::PostedRun run_;
-    void* task_;
-};
-
-std::vector<PostedTask>& Posted() {
-    static std::vector<PostedTask> tasks;
+std::vector<util::Task>& Posted() {
+    static std::vector<util::Task> tasks;
     return tasks;
 }
 
 }  // namespace
 
-bool ui::PostTask(NativeHandle window, PostedRun run, void* task) {
-    if (window == 0) {
-        run(task, false);
-        return false;
-    }
+bool ui::PostToWindow(NativeHandle window, util::Task task) {
+    if (window == 0) return false;
     std::lock_guard<std::mutex> guard(PostedLock());
-    Posted().emplace_back(run, task);
+    Posted().push_back(std::move(task));
     return true;
 }
 
@@ -499,7 +470,7 @@ int doubles::PostedTasks() {
 }
 
 int doubles::RunPosted(int most) {
-    std::vector<PostedTask> tasks;
+    std::vector<util::Task> tasks;
     {
         std::lock_guard<std::mutex> guard(PostedLock());
         auto& posted = Posted();

@@ -49,8 +49,8 @@ struct Reader {
 
 namespace platform {
 
-bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, XmlSink sink,
-             void* context) {
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
+             util::FunctionRef<void(const XmlEvent& event)> sink) {
     xmlSetGenericErrorFunc(nullptr, Quiet);
     Reader r(xmlReaderForMemory(reinterpret_cast<const char*>(data), static_cast<int>(size),
                                 nullptr, nullptr,
@@ -78,7 +78,7 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             node.namespaceUri = namespaceUri;
             const bool empty =
                 type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(r.reader);
-            sink(context, node);
+            sink(node);
             if (type == XML_READER_TYPE_ELEMENT) {
                 while (xmlTextReaderMoveToNextAttribute(r.reader) == 1) {
                     const std::u16string aPrefix = FromUtf8(xmlTextReaderConstPrefix(r.reader));
@@ -92,13 +92,13 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
                     a.localName = aLocal;
                     a.namespaceUri = aNs;
                     a.value = value;
-                    sink(context, a);
+                    sink(a);
                 }
                 xmlTextReaderMoveToElement(r.reader);
             }
             if (empty) {
                 node.kind = XmlEvent::End;
-                sink(context, node);
+                sink(node);
             }
         } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) {
             const std::u16string text = FromUtf8(xmlTextReaderConstValue(r.reader));
@@ -106,7 +106,7 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             XmlEvent node;
             node.kind = XmlEvent::Text;
             node.value = text;
-            sink(context, node);
+            sink(node);
         }
     }
     return status == 0;

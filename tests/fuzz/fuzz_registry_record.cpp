@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     open = 0;
     queries = 0;
     allWhole = true;
-    const std::optional<StoredGeometry> record =
+    const std::optional<WindowGeometry> record =
         ReadPositionRecord(platform::HkeyCurrentUser, u"Software\\pellwyn\\Position");
     if (open != 0) __builtin_trap();   // the key is closed on every path
     // A record comes back exactly when all four values were whole REG_DWORDs.

@@ -6,7 +6,6 @@
 #include "Fixture.h"
 #include "tray/TrayIcon.h"
 #include "ui/Layout.h"
-#include "ui/TrayHiding.h"
 
 namespace {
 
@@ -349,7 +348,7 @@ TEST_F(FormTest, TipIsCutAtSixtyThreeCharacters) {
     form = std::make_unique<Form1>();
     const std::u16string title(70, u'Ж');
     form->tray.TrayTip = title;
-    TrayAdd(*form);
+    TrayAdd(form->tray, form->window);
     const auto& tip = Shell().calls.back().second.szTip;
     EXPECT_EQ(std::string(tip), std::string(63, '\xC6'));   // Ж in Windows-1251
     EXPECT_EQ(tip[63], '\0');

@@ -44,15 +44,9 @@ private:
     std::atomic<int>* freed_;
 };
 
-// Posts work as ui::PostToWindow hands it over.
 template <class Work>
 bool Post(Tasks& tasks, ui::NativeHandle window, Work work) {
-    ui::PostedRun run = [](void* posted, bool execute) {
-        Work* owned = static_cast<Work*>(posted);
-        if (execute) (*owned)();
-        delete owned;
-    };
-    return tasks.Post(window, run, new Work(std::move(work)));
+    return tasks.Post(window, util::Task(std::move(work)));
 }
 
 class PostedTasksTest : public ::testing::Test {

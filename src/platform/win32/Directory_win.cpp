@@ -263,7 +263,7 @@ std::u16string DomainControllerName(std::uint32_t timeoutMs) {
 
 // Out of line on purpose: inlined, its socket locals lengthen the stack frame of
 // the directory read, and the program grows.
-[[gnu::noinline]] Reach ProbeTcp(const std::u16string& host, std::uint16_t port,
+Reach ProbeTcp(const std::u16string& host, std::uint16_t port,
                                  std::uint32_t timeoutMs) {
     const win32::Winsock* ws = WinsockReady();
     if (ws == nullptr) return Reach::Unknown;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/Discovery.h"
+#include "platform/Threads.h"
 #include "platform/win32/LateDll_win.h"
 
 namespace {
@@ -252,8 +253,8 @@ void SleepMs(std::uint32_t ms) {
     Sleep(ms);
 }
 
-bool StartWorker(void (*main)(void* context), void* context) {
-    const ThreadHandle thread = StartThread(main, context);
+bool StartWorker(util::Task work) {
+    const ThreadHandle thread = StartThread(std::move(work));
     if (thread != 0) ReleaseThread(thread);
     return thread != 0;
 }

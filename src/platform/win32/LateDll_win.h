@@ -56,14 +56,8 @@ bool IsWineBuiltin(const wchar_t* dll);
 // ws2_32's functions, or null.
 const Winsock* WinsockFunctions();
 
-// Byte order and fd_set membership without ws2_32's exports.
+// Network byte order.
 inline unsigned long NetLong(unsigned long v) { return __builtin_bswap32(v); }
 inline unsigned short NetShort(unsigned short v) { return __builtin_bswap16(v); }
-inline bool InSet(SOCKET s, const fd_set& set) {
-    for (u_int i = 0; i < set.fd_count; ++i) {
-        if (set.fd_array[i] == s) return true;
-    }
-    return false;
-}
 
 }  // namespace platform::win32

@@ -6,27 +6,22 @@ namespace platform {
 
 namespace {
 
-struct Start {
-    void (*main)(void* context);
-    void* context;
-};
-
 DWORD WINAPI Run(void* parameter) {
-    const Start start = *static_cast<Start*>(parameter);
-    delete static_cast<Start*>(parameter);
-    start.main(start.context);
+    auto* work = static_cast<util::Task*>(parameter);
+    work->Run();
+    delete work;
     return 0;
 }
 
 }  // namespace
 
-ThreadHandle StartThread(void (*main)(void* context), void* context) {
-    Start* start = new Start{main, context};
+ThreadHandle StartThread(util::Task work) {
+    auto* started = new util::Task(std::move(work));
     // Senders and discovery requests run many at once: a small stack each keeps
     // the address space free.
-    HANDLE thread =
-        CreateThread(nullptr, 256 * 1024, Run, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == nullptr) delete start;
+    HANDLE thread = CreateThread(nullptr, 256 * 1024, Run, started,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) delete started;
     return reinterpret_cast<ThreadHandle>(thread);
 }
 

@@ -64,8 +64,8 @@ bool Names(IXmlReader* reader, std::size_t maxText, platform::XmlEvent& e) {
 
 namespace platform {
 
-bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits, XmlSink sink,
-             void* context) {
+bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits,
+             util::FunctionRef<void(const XmlEvent& event)> sink) {
     const Functions& f = Loaded();
     if (f.createReader == nullptr || f.createStream == nullptr || size == 0 ||
         size > 0x7FFFFFFF) {
@@ -95,14 +95,14 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
             if (FAILED(r->GetDepth(&depth)) || depth >= limits.maxDepth) return false;
             const bool empty = r->IsEmptyElement() != FALSE;
             if (!Names(r, limits.maxText, e)) return false;
-            sink(context, e);
+            sink(e);
             e.kind = XmlEvent::Attribute;
             for (hr = r->MoveToFirstAttribute(); hr == S_OK; hr = r->MoveToNextAttribute()) {
                 if (!Names(r, limits.maxText, e) ||
                     !Get(r, &IXmlReader::GetValue, limits.maxText, e.value)) {
                     return false;
                 }
-                sink(context, e);
+                sink(e);
             }
             if (FAILED(hr)) return false;
             r->MoveToElement();
@@ -112,13 +112,13 @@ bool ReadXml(const std::uint8_t* data, std::size_t size, const XmlLimits& limits
         case XmlNodeType_EndElement:
             e = XmlEvent();
             e.kind = XmlEvent::End;
-            sink(context, e);
+            sink(e);
             break;
         case XmlNodeType_Text:
         case XmlNodeType_CDATA:
             e.kind = XmlEvent::Text;
             if (!Get(r, &IXmlReader::GetValue, limits.maxText, e.value)) return false;
-            sink(context, e);
+            sink(e);
             break;
         case XmlNodeType_DocumentType:
             return false;

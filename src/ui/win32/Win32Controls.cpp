@@ -10,17 +10,9 @@ namespace {
 
 using TabOrder = std::vector<std::pair<int, HWND>>;   // tab index and control, in z-order
 
-void InsertAt(TabOrder& order, std::size_t at, std::pair<int, HWND> entry) {
-    order.push_back(entry);
-    for (std::size_t i = order.size() - 1; i > at; --i) order[i] = order[i - 1];
-    order[at] = entry;
-}
-
-// The control's place in order; order.size() when it is not there.
-std::size_t PlaceOf(const TabOrder& order, HWND control) {
-    std::size_t at = 0;
-    while (at < order.size() && order[at].second != control) ++at;
-    return at;
+TabOrder::iterator PlaceOf(TabOrder& order, HWND control) {
+    return std::find_if(order.begin(), order.end(),
+                        [control](const auto& entry) { return entry.second == control; });
 }
 
 }  // namespace
@@ -38,11 +30,11 @@ HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* tex
     // The dialog manager walks the children in z-order: keep it the tab order,
     // each control after those of its index made before it.
     TabOrder& order = w.tabOrder;
-    std::size_t at = 0;
-    while (at < order.size() && order[at].first <= tabIndex) ++at;
-    HWND after = at == 0 ? HWND_TOP : order[at - 1].second;
+    const auto at = std::find_if(order.begin(), order.end(),
+                                 [tabIndex](const auto& entry) { return entry.first > tabIndex; });
+    HWND after = at == order.begin() ? HWND_TOP : std::prev(at)->second;
     SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    InsertAt(order, at, {tabIndex, control});
+    order.insert(at, {tabIndex, control});
     return control;
 }
 
@@ -237,14 +229,10 @@ void Label::Labels(TextBox& control) {
     HWND above = GetWindow(edit, GW_HWNDPREV);
     if (above == label) return;
     TabOrder& order = impl_->window->tabOrder;
-    std::size_t from = PlaceOf(order, label);
-    if (from < order.size()) {
-        for (; from + 1 < order.size(); ++from) order[from] = order[from + 1];
-        order.pop_back();
-    }
-    const std::size_t at = PlaceOf(order, edit);
-    if (at == order.size()) return;
-    InsertAt(order, at, {order[at].first, label});
+    if (auto from = PlaceOf(order, label); from != order.end()) order.erase(from);
+    const auto at = PlaceOf(order, edit);
+    if (at == order.end()) return;
+    order.insert(at, {at->first, label});
     SetWindowPos(label, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -260,9 +248,8 @@ MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
     Menu::Impl& m = menu.impl();
     impl_->self = this;
     impl_->menu = &m;
-    impl_->id = 1000 + m.count++;
-    impl_->previous = m.last;
-    m.last = impl_.get();
+    impl_->id = 1000 + static_cast<UINT>(m.items.size());
+    m.items.push_back(impl_.get());
     if (caption[0] == u'-' && caption[1] == u'\0') {
         AppendMenuW(m.menu, MF_SEPARATOR, impl_->id, nullptr);
     } else {

@@ -107,12 +107,7 @@ struct ui::Window::Impl {
     std::uint32_t notificationIcon = 0;
     HWND lastFocus = nullptr;
     std::vector<std::pair<int, HWND>> tabOrder;
-    struct MadeFont {
-        Font font;
-        HFONT handle;
-        MadeFont* next;
-    };
-    MadeFont* fonts = nullptr;                   // made for the controls, the latest first
+    std::vector<std::pair<Font, HFONT>> fonts;   // made for the controls
 
     void BeginUnload(CloseReason reason);
     HFONT FontFor(const Font& font);
@@ -131,13 +126,11 @@ struct ui::Window::Impl {
 
 struct ui::Menu::Impl {
     HMENU menu = nullptr;
-    UINT count = 0;
-    MenuItem::Impl* last = nullptr;   // the items, each linking the one added before it
+    std::vector<MenuItem::Impl*> items;
 };
 
 struct ui::MenuItem::Impl {
     MenuItem* self = nullptr;
     Menu::Impl* menu = nullptr;
     UINT id = 0;
-    MenuItem::Impl* previous = nullptr;
 };

@@ -1,6 +1,7 @@
 // The main window on Win32: its class and procedure, geometry in twips, the
 // unload sequence, the pop-up menu and the message loop.
 #include <algorithm>
+#include <cmath>
 
 #include "resources/resource.h"
 #include "ui/PostedTasks.h"
@@ -23,9 +24,6 @@ float ScreenTwipsPerPixel() {
     return value;
 }
 
-// Halves away from zero, as lround does. Twips over twips per pixel never lie
-// within a rounding error of a half without being one.
-int Round(double value) { return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5); }
 
 Window::Impl* ImplOf(HWND hwnd) {
     return reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -194,7 +192,7 @@ void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
 }  // namespace
 
 int ToPixels(float twips) {
-    return Round(static_cast<double>(twips) / ScreenTwipsPerPixel());
+    return static_cast<int>(std::lround(twips / static_cast<double>(ScreenTwipsPerPixel())));
 }
 
 float ToTwips(int pixels) { return static_cast<float>(pixels) * ScreenTwipsPerPixel(); }
@@ -230,18 +228,18 @@ HFONT Window::Impl::FontFor(const Font& font) {
     if (font.face == nullptr || font.face[0] == u'\0') {
         return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
-    for (const MadeFont* made = fonts; made != nullptr; made = made->next) {
-        if (std::u16string_view(made->font.face) == font.face &&
-            made->font.points == font.points && made->font.charset == font.charset) {
-            return made->handle;
+    for (const auto& [madeFor, handle] : fonts) {
+        if (std::u16string_view(madeFor.face) == font.face && madeFor.points == font.points &&
+            madeFor.charset == font.charset) {
+            return handle;
         }
     }
-    const int height = -Round(static_cast<double>(font.points) * 20.0 / ScreenTwipsPerPixel());
+    const int height = -static_cast<int>(std::lround(font.points * 20.0 / ScreenTwipsPerPixel()));
     HFONT made = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                              Wide(font.face));
-    fonts = new MadeFont{font, made, fonts};
+    fonts.emplace_back(font, made);
     return made;
 }
 
@@ -275,11 +273,7 @@ Window::~Window() {
         DestroyWindow(w.hwnd);
     }
     if (w.owner != nullptr) DestroyWindow(w.owner);
-    while (Impl::MadeFont* made = w.fonts) {
-        w.fonts = made->next;
-        DeleteObject(made->handle);
-        delete made;
-    }
+    for (const auto& made : w.fonts) DeleteObject(made.second);
     if (w.bigIcon != nullptr) DestroyIcon(w.bigIcon);
     if (w.smallIcon != nullptr) DestroyIcon(w.smallIcon);
 }
@@ -411,7 +405,7 @@ void Window::PopupMenu(Menu& menu) {
         TrackPopupMenu(menu.impl().menu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, at.x,
                        at.y, 0, hwnd, nullptr));
     PostMessageW(hwnd, WM_NULL, 0, 0);
-    for (MenuItem::Impl* item = menu.impl().last; item != nullptr; item = item->previous) {
+    for (MenuItem::Impl* item : menu.impl().items) {
         if (item->id == chosen) {
             item->self->Click();
             break;
@@ -459,8 +453,8 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
     MessageBoxW(owner.impl().hwnd, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool PostTask(NativeHandle window, PostedRun run, void* task) {
-    return Posted.Post(window, run, task);
+bool PostToWindow(NativeHandle window, util::Task task) {
+    return Posted.Post(window, std::move(task));
 }
 
 }  // namespace ui

@@ -1,7 +1,6 @@
-#include "ui/TrayHiding.h"
-
+// Moving the main window between shown and hidden in the tray, and what the
+// tray icon's notifications ask for.
 #include "app/Form1.h"
-#include "ui/Layout.h"
 
 namespace {
 
@@ -33,6 +32,30 @@ void ShowFromTray(Form1& form) {
     form.MnuTrayShow.SetEnabled(false);
     form.MnuTrayHide.SetEnabled(true);
     form.state.WindowShown = true;
-    ArrangeControls(form);
+    ArrangeControls(form.window, form.Text1, form.List1, form.Command1);
     FocusTextIfVisible(form);
+}
+
+void AnswerTrayNotification(Form1& form, int button, int shift, float x, float y) {
+    switch (DecodeTrayNotification(button, shift, x, y)) {
+    case TrayAction::Toggle:
+        if (form.state.WindowShown) {
+            HideToTray(form);
+        } else {
+            ShowFromTray(form);
+        }
+        break;
+    case TrayAction::PopUpMenu:
+        form.window.PopupMenu(form.MnuTray);
+        break;
+    case TrayAction::Nothing:
+        break;
+    }
+}
+
+// A window hidden in the tray that has lost its icon for good comes back, or
+// nothing could show it again.
+void RestoreTrayIcon(Form1& form) {
+    TrayRestore(form.tray);
+    if (!form.tray.IconShown && !form.state.WindowShown) ShowFromTray(form);
 }

@@ -1,0 +1,140 @@
+// Filling List1: from the browse list; when it lists none, from the directory,
+// read on a worker; when that lists none either, by WS-Discovery on a worker.
+// The workers post their answers back, and only those of the latest refresh count.
+#include <atomic>
+
+#include "app/Form1.h"
+#include "platform/Discovery.h"
+#include "settings/SettingsKey.h"
+
+namespace {
+
+// The generation of the search whose workers may still report; any other stops.
+std::atomic<std::uint32_t> Current{0};
+
+void ShowSearchState(Form1& form) { form.List1.SetEmptyText(EmptyListText(form.search.state)); }
+
+void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16string& name) {
+    if (generation != form.search.generation) return;
+    if (AddDiscoveredRow(form.network.NetResources, form.search.discovered, name)) {
+        form.List1.AddItem(name);
+    }
+}
+
+void EndDiscovery(Form1& form, std::uint32_t generation, bool answered) {
+    SearchRecords& s = form.search;
+    if (generation != s.generation) return;
+    s.state.asking = false;
+    s.state.discovery = answered ? DiscoveryOutcome::Answered : DiscoveryOutcome::Silent;
+    ShowSearchState(form);
+}
+
+// Looks for the computers of a workgroup off the window's thread; their names
+// join NetResources and List1 as they come.
+void StartDiscovery(Form1& form) {
+    SearchRecords& s = form.search;
+    if (!DiscoveryAllowed()) {
+        s.state.discovery = DiscoveryOutcome::Off;
+        return;
+    }
+    const std::uint32_t generation = s.generation;
+    const ui::NativeHandle window = form.window.Handle();
+    Form1* target = &form;
+    const DiscoveryTimes times = s.times;
+    s.state.asking = platform::StartWorker([times, window, target, generation] {
+        const bool answered = RunDiscovery(
+            times, [generation] { return Current.load() != generation; },
+            [&](const std::u16string& name) {
+                ui::PostToWindow(window, [target, generation, name] {
+                    AddDiscoveredComputer(*target, generation, name);
+                });
+            });
+        ui::PostToWindow(window, [target, generation, answered] {
+            EndDiscovery(*target, generation, answered);
+        });
+    });
+    if (!s.state.asking) s.state.discovery = DiscoveryOutcome::Silent;
+}
+
+// The browse list has nothing more to give: discovery, unless the list has computers.
+void SearchTheWorkgroup(Form1& form) {
+    if (!ListsAnyComputer(form.network.NetResources)) StartDiscovery(form);
+}
+
+void TakeDirectoryAnswer(Form1& form, std::uint32_t generation, DirectoryOutcome outcome,
+                         const std::vector<std::u16string>& names) {
+    SearchRecords& s = form.search;
+    if (generation != s.generation) return;
+    s.state.asking = false;
+    s.state.directory = outcome;
+    if (outcome == DirectoryOutcome::Listed) {
+        std::vector<NetResourceEntry> rows;
+        for (const std::u16string& name : names) {
+            AddServerRow(rows, name);
+            form.List1.AddItem(name);
+        }
+        form.network.NetResources = std::move(rows);
+    } else {
+        // The list as the browse list left it.
+        FillComputerList(form);
+        SearchTheWorkgroup(form);
+    }
+}
+
+// Reads the directory off the window's thread; the list waits for its answer.
+void StartDirectoryRead(Form1& form) {
+    const DirectorySetting setting =
+        ReadDirectorySetting(platform::HkeyCurrentUser, SettingsKey(u"Directory"));
+    const std::uint32_t generation = form.search.generation;
+    // A workgroup computer without the setting has no directory to wait for.
+    if (!DirectoryToRead(setting)) {
+        TakeDirectoryAnswer(form, generation, DirectoryOutcome::None, {});
+        return;
+    }
+    const ui::NativeHandle window = form.window.Handle();
+    Form1* target = &form;
+    form.search.state.asking = platform::StartWorker([setting, window, target, generation] {
+        std::vector<std::u16string> names;
+        const DirectoryOutcome outcome = ReadDirectoryComputers(setting, names);
+        ui::PostToWindow(window, [target, generation, outcome, names = std::move(names)] {
+            TakeDirectoryAnswer(*target, generation, outcome, names);
+            ShowSearchState(*target);
+        });
+    });
+    if (!form.search.state.asking) {
+        TakeDirectoryAnswer(form, generation, DirectoryOutcome::Unreachable, {});
+    }
+}
+
+}  // namespace
+
+void RefreshNetwork(Form1& form) {
+    StopSearch(form);
+    form.window.SetPointer(ui::Pointer::Hourglass);
+    if (EnumerateNetworkAnew(form.network)) {
+        FillComputerList(form);
+        SearchTheWorkgroup(form);
+    } else {
+        // The directory's answer fills it, or the browse list's table when it has none.
+        form.List1.Clear();
+        StartDirectoryRead(form);
+    }
+    form.window.SetPointer(ui::Pointer::Default);
+    ShowSearchState(form);
+}
+
+void FillComputerList(Form1& form) {
+    form.List1.Clear();
+    if (!form.network.NetResources) return;
+    for (const NetResourceEntry& row : *form.network.NetResources) {
+        std::u16string name = LastPathPart(row.RemoteName);
+        if (!name.empty()) form.List1.AddItem(name);
+    }
+}
+
+void StopSearch(Form1& form) {
+    SearchRecords& s = form.search;
+    s.generation = ++Current;
+    DropDiscoveredRows(form.network.NetResources, s.discovered);
+    s.state = SearchState{};
+}
