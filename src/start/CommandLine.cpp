@@ -1,0 +1,181 @@
+#include "start/CommandLine.h"
+
+#include "start/ComputerNames.h"
+
+// The console's code page may lack typographic quotes and dashes, so the
+// texts printed there keep to plain ones.
+const char16_t NoTextMistake[] =
+    u"Нет текста сообщения: его нет ни после ключей, ни на стандартном вводе.";
+const char16_t TooLongMistake[] = u"Текст сообщения длиннее 65 000 знаков.";
+const char16_t InputFailedMistake[] = u"Не удалось прочитать стандартный ввод.";
+const char16_t UsageHint[] = u"Справка: pellwyn.exe /?";
+
+namespace {
+
+constexpr std::size_t npos = std::u16string_view::npos;
+
+bool Blank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::size_t SkipBlanks(std::u16string_view line, std::size_t at) {
+    while (at < line.size() && Blank(line[at])) ++at;
+    return at;
+}
+
+// Where the word at start ends: the first blank outside quotes. Its text
+// without the quotes goes to word.
+std::size_t WordEnd(std::u16string_view line, std::size_t start, std::u16string& word) {
+    bool quoted = false;
+    std::size_t at = start;
+    for (; at < line.size() && (quoted || !Blank(line[at])); ++at) {
+        if (line[at] == u'"') {
+            quoted = !quoted;
+        } else {
+            word += line[at];
+        }
+    }
+    return at;
+}
+
+bool StartsWithTo(std::u16string_view word) {
+    return word.size() >= 4 && word[0] == u'/' && (word[1] == u't' || word[1] == u'T') &&
+           (word[2] == u'o' || word[2] == u'O') && word[3] == u':';
+}
+
+std::u16string_view Trimmed(std::u16string_view text) {
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && Blank(text[start])) ++start;
+    while (end > start && Blank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+void AddName(ScriptCommand& command, std::u16string_view name) {
+    for (const std::u16string& known : command.names) {
+        if (SameComputerName(known, name)) return;
+    }
+    command.names.emplace_back(name);
+}
+
+// The names of one /to: option; false when one of them is empty.
+bool AddNames(ScriptCommand& command, std::u16string_view list) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(u',', start);
+        std::u16string_view name =
+            Trimmed(list.substr(start, comma == npos ? npos : comma - start));
+        if (name.size() >= 2 && name[0] == u'\\' && name[1] == u'\\') name.remove_prefix(2);
+        if (name.empty()) return false;
+        if (name == u"*") {
+            command.everyComputer = true;
+        } else {
+            AddName(command, name);
+        }
+        if (comma == npos) return true;
+        start = comma + 1;
+    }
+}
+
+ScriptCommand WrongCommand(std::u16string mistake) {
+    ScriptCommand wrong;
+    wrong.kind = StartKind::Wrong;
+    wrong.mistake = std::move(mistake);
+    return wrong;
+}
+
+// The text as written; one pair of quotes around all of it is dropped.
+std::u16string MessageText(std::u16string_view rest) {
+    if (rest.size() >= 2 && rest.front() == u'"' && rest.back() == u'"' &&
+        rest.find(u'"', 1) == rest.size() - 1) {
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    return std::u16string(rest);
+}
+
+}  // namespace
+
+ScriptCommand ParseCommandLine(std::u16string_view commandLine) {
+    std::u16string program;
+    std::size_t at = SkipBlanks(commandLine, WordEnd(commandLine, 0, program));
+    ScriptCommand command;
+    if (at == commandLine.size()) return command;
+
+    bool usage = false;
+    std::u16string mistake;
+    while (at < commandLine.size() && commandLine[at] == u'/') {
+        std::u16string option;
+        at = SkipBlanks(commandLine, WordEnd(commandLine, at, option));
+        if (option == u"/?") {
+            usage = true;
+        } else if (StartsWithTo(option)) {
+            if (!AddNames(command, std::u16string_view(option).substr(4)) && mistake.empty()) {
+                mistake = u"Пустое имя компьютера в ключе \"" + option + u"\".";
+            }
+        } else if (mistake.empty()) {
+            mistake = u"Неизвестный ключ \"" + option +
+                      u"\". Текст, который начинается с \"/\", заключите в кавычки.";
+        }
+    }
+    if (usage) {
+        ScriptCommand help;
+        help.kind = StartKind::Usage;
+        return help;
+    }
+    if (!mistake.empty()) return WrongCommand(std::move(mistake));
+    if (command.names.empty() && !command.everyComputer) {
+        return WrongCommand(u"Не указаны получатели: нужен ключ /to:ИМЯ или /to:*.");
+    }
+    command.kind = StartKind::Send;
+    const std::u16string_view rest = Trimmed(commandLine.substr(at));
+    if (rest.empty()) {
+        command.textFromInput = true;
+        return command;
+    }
+    command.text = MessageText(rest);
+    CheckText(command);
+    return command;
+}
+
+void CheckText(ScriptCommand& command) {
+    if (command.kind != StartKind::Send) return;
+    if (command.text.empty()) {
+        command = WrongCommand(u"Текст сообщения пуст.");
+    } else if (command.text.size() > MostTextUnits) {
+        command = WrongCommand(TooLongMistake);
+    }
+}
+
+std::vector<std::u16string> UsageLines() {
+    return {
+        u"Pellwyn: отправка сообщения на компьютеры сети.",
+        u"",
+        u"  pellwyn.exe                                     окно программы",
+        u"  pellwyn.exe /to:ИМЯ[,ИМЯ...] [/to:...] [текст]  отправка без окна",
+        u"  pellwyn.exe /?                                  эта справка",
+        u"",
+        u"  /to:ИМЯ,ИМЯ  кому отправить: имена компьютеров через запятую; ключ можно",
+        u"               повторять. Регистр букв не важен, повторы считаются один",
+        u"               раз, \\\\ перед именем можно не писать.",
+        u"  /to:*        на все компьютеры, которые показало бы окно программы.",
+        u"  текст        всё, что стоит после ключей, до конца строки, без пробелов",
+        u"               в начале и в конце. Текст, целиком заключённый в одну пару",
+        u"               кавычек, отправляется без них: так пишут текст, который",
+        u"               начинается с \"/\" или содержит & | < > ^.",
+        u"               Не длиннее 65 000 знаков.",
+        u"",
+        u"Без текста после ключей сообщение читается со стандартного ввода:",
+        u"  type notice.txt | pellwyn.exe /to:*",
+        u"  pellwyn.exe /to:КАССА1,КАССА2 < notice.txt",
+        u"Ввод в UTF-8 (с меткой порядка байтов или без неё) или в UTF-16 с меткой;",
+        u"иной ввод читается в кодовой странице консоли, в которой пишет команда",
+        u"echo. Один перевод строки в конце ввода отбрасывается, остальное",
+        u"отправляется как есть.",
+        u"",
+        u"Компьютеры, не получившие сообщение, выводятся по одному в строке, затем",
+        u"итоговая строка.",
+        u"",
+        u"Код завершения:",
+        u"  0  сообщение получили все компьютеры;",
+        u"  1  хотя бы один компьютер его не получил или не найдено ни одного;",
+        u"  2  ошибка в командной строке или в тексте: ничего не отправлено.",
+    };
+}
