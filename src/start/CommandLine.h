@@ -43,5 +43,7 @@ extern const char16_t InputFailedMistake[];
 // The line printed after a mistake: where the usage is.
 extern const char16_t UsageHint[];
 
-// The usage, in lines, for /? (Russian).
+// The usage for /? (Russian): in lines for an 80-column console, and as the
+// text of a message box, whose lines it wraps itself.
 std::vector<std::u16string> UsageLines();
+std::u16string UsageBoxText();

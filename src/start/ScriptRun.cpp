@@ -18,9 +18,7 @@ void ShowUsage() {
         PrintLines(std::vector<std::u16string>(lines.begin() + 1, lines.end()));
         return;
     }
-    std::u16string text;
-    for (const std::u16string& line : lines) text += line + u"\r\n";
-    platform::ShowInformation(ui::AppTitle(), text);
+    platform::ShowInformation(ui::AppTitle(), UsageBoxText());
 }
 
 void TakeStandardInput(ScriptCommand& command) {

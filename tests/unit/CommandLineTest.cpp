@@ -151,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         SameNameCase{"Longer", u"PC1", u"PC10", false},
         SameNameCase{"NoLetterBecomesTwo", u"straße", u"STRASSE", false},
         SameNameCase{"SignsAreNotLetters", u"÷×", u"×÷", false}),
-    [](const ::testing::TestParamInfo<SameNameCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SameNameCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct RecipientsCase {
     const char* name;
@@ -178,29 +180,56 @@ INSTANTIATE_TEST_SUITE_P(
         RecipientsCase{"EveryComputer", u"p /to:* hi", {u"A", u"B"}, {u"A", u"B"}},
         RecipientsCase{"NamedFirstThenTheRest", u"p /to:c,* hi", {u"A", u"C", u"B"},
                        {u"c", u"A", u"B"}},
-        RecipientsCase{"ListRepeatsAndEmptyRowsOnce", u"p /to:* hi", {u"КАССА", u"", u"касса", u"A"},
-                       {u"КАССА", u"A"}},
+        RecipientsCase{"ListRepeatsAndEmptyRowsOnce", u"p /to:* hi",
+                       {u"КАССА", u"", u"касса", u"A"}, {u"КАССА", u"A"}},
         RecipientsCase{"NothingListed", u"p /to:* hi", {}, {}}),
     [](const ::testing::TestParamInfo<RecipientsCase>& info) {
         return std::string(info.param.name);
     });
 
 // The console's code page (866 on a Russian Windows) has the Russian letters
-// but no typographic quotes or dashes: anything else would print as "?".
+// and the no-break space but no typographic quotes or dashes: anything else
+// would print as "?".
 bool PrintsInTheConsoleCodePage(const std::u16string& line) {
     for (char16_t c : line) {
         const bool ascii = c >= 0x20 && c < 0x7F;
         const bool russian = (c >= u'А' && c <= u'я') || c == u'Ё' || c == u'ё';
-        if (!ascii && !russian) return false;
+        if (!ascii && !russian && c != u'\u00A0') return false;
     }
     return true;
+}
+
+std::vector<std::u16string> Words(const std::u16string& text) {
+    std::vector<std::u16string> words;
+    std::u16string word;
+    for (char16_t c : text + u" ") {
+        if (c == u' ' || c == u'\r' || c == u'\n') {
+            if (!word.empty() && word != u"\u2014") words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
 }
 
 TEST(PrintedTextsTest, UsageFitsAConsoleAndItsCodePage) {
     for (const std::u16string& line : UsageLines()) {
         EXPECT_LE(line.size(), 79u) << doubles::Utf8(line);
         EXPECT_TRUE(PrintsInTheConsoleCodePage(line)) << doubles::Utf8(line);
+        EXPECT_TRUE(line.empty() || line.back() != u' ') << doubles::Utf8(line);
     }
+}
+
+// The box wraps its lines itself: each paragraph is one line there, and both
+// layouts say the same words.
+TEST(PrintedTextsTest, TheUsageBoxSaysTheSameInParagraphs) {
+    std::u16string console;
+    for (const std::u16string& line : UsageLines()) console += line + u"\n";
+    const std::u16string box = UsageBoxText();
+    EXPECT_EQ(Words(box), Words(console));
+    EXPECT_NE(box.find(u"ключ можно повторять. Регистр букв не важен"), std::u16string::npos);
+    EXPECT_NE(box.find(u"/to:* \u2014 на все компьютеры"), std::u16string::npos);
 }
 
 TEST(PrintedTextsTest, UsageTellsEveryOptionTheTextRulesAndTheExitCodes) {
@@ -208,7 +237,7 @@ TEST(PrintedTextsTest, UsageTellsEveryOptionTheTextRulesAndTheExitCodes) {
     for (const std::u16string& line : UsageLines()) usage += line + u"\n";
     for (const std::u16string& needed :
          {u"/to:ИМЯ", u"/to:*", u"/?", u"кавыч", u"стандартного ввода", u"UTF-8", u"UTF-16",
-          u"перевод строки", u"65 000", u"  0 ", u"  1 ", u"  2 "}) {
+          u"перевод строки", u"65\u00A0000", u"  0 ", u"  1 ", u"  2 "}) {
         EXPECT_NE(usage.find(needed), std::u16string::npos) << doubles::Utf8(needed);
     }
 }

@@ -65,10 +65,8 @@ TEST_P(OutputTest, PrintsTheUsageOrTheMistakeWhereItCan) {
     EXPECT_EQ(Console().lines, expected);
     ASSERT_EQ(Console().boxes.size(), c.box ? 1u : 0u);
     if (c.box) {
-        std::u16string usage;
-        for (const std::u16string& line : UsageLines()) usage += line + u"\r\n";
         EXPECT_EQ(Console().boxes[0].first, u"Pellwyn");
-        EXPECT_EQ(Console().boxes[0].second, usage);
+        EXPECT_EQ(Console().boxes[0].second, UsageBoxText());
     }
 }
 
