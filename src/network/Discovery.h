@@ -45,5 +45,7 @@ bool RunDiscovery(const DiscoveryTimes& times, const Stop& stop, const Found& fo
                                        &both});
 }
 
-// HKCU\Software\<exe base name>\Discovery, WSDiscovery: 0 means never probe.
+// Whether to probe: the REG_DWORD WSDiscovery of the policy
+// (HKLM\Software\Policies\pellwyn\Discovery) when it has one, else the
+// user's own (HKCU\Software\<exe base name>\Discovery); 0 means never.
 bool DiscoveryAllowed();
