@@ -49,15 +49,8 @@ std::u16string_view Trimmed(std::u16string_view text) {
     return text.substr(start, end - start);
 }
 
-void AddName(ScriptCommand& command, std::u16string_view name) {
-    for (const std::u16string& known : command.names) {
-        if (SameComputerName(known, name)) return;
-    }
-    command.names.emplace_back(name);
-}
-
 // The names of one /to: option; false when one of them is empty.
-bool AddNames(ScriptCommand& command, std::u16string_view list) {
+bool AddNames(ScriptCommand& command, DistinctNames& names, std::u16string_view list) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(u',', start);
@@ -68,7 +61,7 @@ bool AddNames(ScriptCommand& command, std::u16string_view list) {
         if (name == u"*") {
             command.everyComputer = true;
         } else {
-            AddName(command, name);
+            names.Add(name);
         }
         if (comma == npos) return true;
         start = comma + 1;
@@ -101,13 +94,14 @@ ScriptCommand ParseCommandLine(std::u16string_view commandLine) {
 
     bool usage = false;
     std::u16string mistake;
+    DistinctNames names;
     while (at < commandLine.size() && commandLine[at] == u'/') {
         std::u16string option;
         at = SkipBlanks(commandLine, WordEnd(commandLine, at, option));
         if (option == u"/?") {
             usage = true;
         } else if (StartsWithTo(option)) {
-            if (!AddNames(command, std::u16string_view(option).substr(4)) && mistake.empty()) {
+            if (!AddNames(command, names, std::u16string_view(option).substr(4)) && mistake.empty()) {
                 mistake = u"Пустое имя компьютера в ключе \"" + option + u"\".";
             }
         } else if (mistake.empty()) {
@@ -121,6 +115,7 @@ ScriptCommand ParseCommandLine(std::u16string_view commandLine) {
         return help;
     }
     if (!mistake.empty()) return WrongCommand(std::move(mistake));
+    command.names = names.Take();
     if (command.names.empty() && !command.everyComputer) {
         return WrongCommand(u"Не указаны получатели: нужен ключ /to:ИМЯ или /to:*.");
     }

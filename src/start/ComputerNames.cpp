@@ -59,20 +59,23 @@ bool SameComputerName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+bool DistinctNames::Add(std::u16string_view name) {
+    const std::uint32_t hash = HashOf(FoldName(name));
+    const auto holds = [&](int at) { return SameComputerName(names_[static_cast<std::size_t>(at)], name); };
+    if (index_.Find(hash, holds) >= 0) return false;
+    index_.Add(hash, names_.size());
+    names_.emplace_back(name);
+    return true;
+}
+
 std::vector<std::u16string> Recipients(const ScriptCommand& command,
                                        const std::vector<std::u16string>& listed) {
-    std::vector<std::u16string> names;
-    auto add = [&names](const std::u16string& name) {
-        for (const std::u16string& known : names) {
-            if (SameComputerName(known, name)) return;
-        }
-        names.push_back(name);
-    };
-    for (const std::u16string& name : command.names) add(name);
+    DistinctNames names;
+    for (const std::u16string& name : command.names) names.Add(name);
     if (command.everyComputer) {
         for (const std::u16string& name : listed) {
-            if (!name.empty()) add(name);
+            if (!name.empty()) names.Add(name);
         }
     }
-    return names;
+    return names.Take();
 }
