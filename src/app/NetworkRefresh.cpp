@@ -5,7 +5,6 @@
 
 #include "app/Form1.h"
 #include "platform/Discovery.h"
-#include "settings/SettingsKey.h"
 
 namespace {
 
@@ -83,8 +82,7 @@ void TakeDirectoryAnswer(Form1& form, std::uint32_t generation, DirectoryOutcome
 
 // Reads the directory off the window's thread; the list waits for its answer.
 void StartDirectoryRead(Form1& form) {
-    const DirectorySetting setting =
-        ReadDirectorySetting(platform::HkeyCurrentUser, SettingsKey(u"Directory"));
+    const DirectorySetting setting = DirectorySettingInForce();
     const std::uint32_t generation = form.search.generation;
     // A workgroup computer without the setting has no directory to wait for.
     if (!DirectoryToRead(setting)) {

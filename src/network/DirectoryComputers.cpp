@@ -1,12 +1,14 @@
 #include "network/DirectoryComputers.h"
 
 #include "platform/Directory.h"
+#include "settings/Policy.h"
+#include "settings/RegistryValues.h"
+#include "settings/SettingsKey.h"
 
 namespace {
 
 constexpr char16_t ComputerFilter[] =
     u"(&(objectCategory=computer)(!(userAccountControl:1.2.840.113556.1.4.803:=2)))";
-constexpr std::uint32_t MaxTextBytes = 0x10000;
 
 // The milliseconds left of a time allowed.
 class Budget {
@@ -105,40 +107,17 @@ std::uint32_t ReadAllPages(platform::LdapSession session, const std::u16string& 
     }
 }
 
-// The text of a REG_SZ value of key; "" when it is missing or not text.
-std::u16string RegReadString(platform::RegKey key, const char16_t* name) {
-    std::u16string text;
-    std::uint32_t type = 0;
-    std::uint32_t size = 0;
-    if (platform::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != 0 ||
-        type != platform::RegSz || size > MaxTextBytes) {
-        return text;
-    }
-    // One unit more than asked for: room for an odd last byte.
-    text.resize(size / 2 + 1);
-    if (platform::RegQueryValueExW(key, name, nullptr, &type,
-                                   reinterpret_cast<std::uint8_t*>(&text[0]), &size) != 0 ||
-        type != platform::RegSz) {
-        size = 0;
-    }
-    // Whole units up to the first NUL, if the value has one.
-    std::size_t length = 0;
-    while (length < size / 2 && text[length] != u'\0') ++length;
-    text.resize(length);
-    return text;
-}
-
 }  // namespace
 
-DirectorySetting ReadDirectorySetting(platform::RegKey root, const std::u16string& path) {
+DirectorySetting DirectorySettingInForce() {
+    const std::u16string own = SettingsKey(u"Directory");
     DirectorySetting setting;
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExW(root, path.c_str(), 0, platform::KeyRead, &key) != 0) {
-        return setting;
+    if (!ReadTextAt(PolicyRoot, PolicyDirectoryKey, PolicyServerValue, setting.Server)) {
+        ReadTextAt(platform::HkeyCurrentUser, own, u"Server", setting.Server);
     }
-    setting.Server = RegReadString(key, u"Server");
-    setting.Base = RegReadString(key, u"Base");
-    platform::RegCloseKey(key);
+    if (!ReadTextAt(PolicyRoot, PolicyDirectoryKey, PolicyBaseValue, setting.Base)) {
+        ReadTextAt(platform::HkeyCurrentUser, own, u"Base", setting.Base);
+    }
     return setting;
 }
 

@@ -13,8 +13,11 @@ struct DirectorySetting {
     std::u16string Base;     // a DN; empty: from the RootDSE
 };
 
-// The REG_SZ values Server and Base of root\path; "" for one that is missing or not text.
-DirectorySetting ReadDirectorySetting(platform::RegKey root, const std::u16string& path);
+// The directory to read: each of Server and Base (REG_SZ) from the policy
+// (HKLM\Software\Policies\pellwyn\Directory) when it has that value, else
+// the user's own (HKCU\Software\<exe base name>\Directory); "" when neither
+// has it as text.
+DirectorySetting DirectorySettingInForce();
 
 constexpr std::uint32_t DirectoryTimeBudgetMs = 5000;
 constexpr std::uint32_t DirectoryPageSize = 1000;

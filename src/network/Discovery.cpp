@@ -8,6 +8,7 @@
 #include "network/WsDiscovery.h"
 #include "platform/Discovery.h"
 #include "platform/Registry.h"
+#include "settings/Policy.h"
 #include "settings/RegistryValues.h"
 #include "settings/SettingsKey.h"
 
@@ -199,14 +200,9 @@ bool RunDiscovery(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped
 }
 
 bool DiscoveryAllowed() {
-    const std::u16string path = SettingsKey(u"Discovery");
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExW(platform::HkeyCurrentUser, path.c_str(), 0, platform::KeyRead,
-                                &key) != 0) {
-        return true;
-    }
     std::int32_t value = 1;
-    const bool never = ReadDwordValue(key, u"WSDiscovery", value) && value == 0;
-    platform::RegCloseKey(key);
-    return !never;
+    if (!ReadDwordAt(PolicyRoot, PolicyDiscoveryKey, PolicyWsDiscoveryValue, value)) {
+        ReadDwordAt(platform::HkeyCurrentUser, SettingsKey(u"Discovery"), u"WSDiscovery", value);
+    }
+    return value != 0;
 }

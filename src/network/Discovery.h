@@ -27,5 +27,7 @@ struct DiscoveryTimes {
 bool RunDiscovery(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped,
                   util::FunctionRef<void(const std::u16string& name)> found);
 
-// HKCU\Software\<exe base name>\Discovery, WSDiscovery: 0 means never probe.
+// Whether to probe: the REG_DWORD WSDiscovery of the policy
+// (HKLM\Software\Policies\pellwyn\Discovery) when it has one, else the
+// user's own (HKCU\Software\<exe base name>\Discovery); 0 means never.
 bool DiscoveryAllowed();

@@ -14,3 +14,14 @@ std::int32_t OpenSettingsKey(platform::RegKey root, const std::u16string& path,
 // The value name of key when it is a 4-byte REG_DWORD; false, and value
 // untouched, otherwise.
 bool ReadDwordValue(platform::RegKey key, const char16_t* name, std::int32_t& value);
+
+// The REG_DWORD name of root\path, read without creating the key; false, and
+// value untouched, when the key is missing or the value is not such a DWORD.
+bool ReadDwordAt(platform::RegKey root, const std::u16string& path, const char16_t* name,
+                 std::int32_t& value);
+
+// The REG_SZ name of root\path up to its first NUL (an unterminated one
+// whole), read without creating the key; false, and text untouched, when the
+// key is missing or the value is not text of at most 32,768 units.
+bool ReadTextAt(platform::RegKey root, const std::u16string& path, const char16_t* name,
+                std::u16string& text);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/NetworkBrowsing.h"
+#include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "ui/Toolkit.h"
 
@@ -104,10 +105,14 @@ struct RegistryValue {
 };
 struct RegistrySettings {
     bool openFails = false;
-    std::map<std::string, std::map<std::string, RegistryValue>> keys;   // names in UTF-8
+    // Names in UTF-8: those under HKEY_CURRENT_USER as they are, those under
+    // HKEY_LOCAL_MACHINE after "HKLM\\" (KeyName).
+    std::map<std::string, std::map<std::string, RegistryValue>> keys;
     int open = 0;               // keys open now
 };
 RegistrySettings& Registry();
+constexpr platform::RegKey MachineRoot = 0x80000002u;
+std::string KeyName(platform::RegKey root, const char16_t* path);
 
 }  // namespace doubles
 

@@ -140,6 +140,13 @@ RegistrySettings& Registry() {
     return settings;
 }
 
+std::string KeyName(platform::RegKey root, const char16_t* path) {
+    std::string name = Utf8(path);
+    if (root == platform::HkeyCurrentUser) return name;
+    if (root == MachineRoot) return "HKLM\\" + name;
+    return "root" + std::to_string(root) + "\\" + name;
+}
+
 void Reset() {
     ResetThreads();
     Journal().clear();
@@ -358,8 +365,8 @@ std::int32_t RegCreateKeyExW(RegKey root, const char16_t* path, std::uint32_t,
     const bool zeroSecurity =
         security != nullptr && security->nLength == 0 && security->lpSecurityDescriptor == nullptr &&
         security->bInheritHandle == zero.bInheritHandle;
-    const std::string name = doubles::Utf8(path);
-    Note("RegCreateKeyExW(" + std::to_string(root) + "," + name + ",class=" +
+    const std::string name = doubles::KeyName(root, path);
+    Note("RegCreateKeyExW(" + std::to_string(root) + "," + doubles::Utf8(path) + ",class=" +
          doubles::Utf8(className) + ",options=" + std::to_string(options) +
          ",access=" + std::to_string(access) + (zeroSecurity ? ",zero)" : ",security)"));
     auto& registry = doubles::Registry();
@@ -375,8 +382,8 @@ std::int32_t RegCreateKeyExW(RegKey root, const char16_t* path, std::uint32_t,
 
 std::int32_t RegOpenKeyExW(RegKey root, const char16_t* path, std::uint32_t options,
                            std::uint32_t access, RegKey* key) {
-    const std::string name = doubles::Utf8(path);
-    Note("RegOpenKeyExW(" + std::to_string(root) + "," + name + ",options=" +
+    const std::string name = doubles::KeyName(root, path);
+    Note("RegOpenKeyExW(" + std::to_string(root) + "," + doubles::Utf8(path) + ",options=" +
          std::to_string(options) + ",access=" + std::to_string(access) + ")");
     auto& registry = doubles::Registry();
     if (registry.openFails) return 5;

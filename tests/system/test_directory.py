@@ -118,6 +118,26 @@ def test_the_base_setting_limits_the_search(launch, desktop, directory):
     assert sorted(wait_for(app.items, what='the list')) == sorted(BRANCH)
 
 
+@pytest.fixture
+def policy(desktop):
+    """The machine's policy key, where a 32-bit program reads it; gone again
+    after the test, since it applies to every copy of the prefix."""
+    key = r'HKLM\Software\Policies\pellwyn'
+    desktop.reg('delete', key, '/f', '/reg:32')
+    yield key
+    desktop.reg('delete', key, '/f', '/reg:32')
+
+
+def test_the_policy_sets_the_server_over_the_users_own_and_leaves_the_users_base(
+        launch, desktop, directory, policy):
+    # The user's server is nowhere; the policy names the real one and no base.
+    set_directory(desktop, 'dirpolicy', server='127.0.0.1:1', base=f'ou=Branch,{SUFFIX}')
+    desktop.reg('add', policy + r'\Directory', '/v', 'Server', '/t', 'REG_SZ',
+                '/d', f'127.0.0.1:{directory.port}', '/f', '/reg:32', check=True)
+    app = launch(name='dirpolicy', fresh=False, network=neighbourhood())
+    assert sorted(wait_for(app.items, what='the list')) == sorted(BRANCH)
+
+
 def test_without_a_default_naming_context_the_first_naming_context_is_the_base(launch, desktop):
     folder = WORK / 'slapd' / 'plain'
     shutil.rmtree(folder, ignore_errors=True)

@@ -1,4 +1,6 @@
 // The computer list from the directory when the browse list has none.
+#include <optional>
+
 #include "DirectoryDouble.h"
 #include "DiscoveryDouble.h"
 #include "Fixture.h"
@@ -288,6 +290,73 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryBaseCase{"SkippingAnEmptyDefault", u"", {{u""}, {u"", u"DC=second"}}, u"DC=second"},
         DirectoryBaseCase{"NoneAtAll", u"", {{}, {}}, u""}),
     CaseName<DirectoryBaseCase>);
+
+// What the user set and what the policy sets, each value on its own; a
+// missing value is nullopt, a present empty one u"".
+struct DirectoryPolicyCase {
+    const char* name;
+    std::optional<std::u16string> ownServer, ownBase, policyServer, policyBase;
+    std::string asked;     // the ProbeTcp of the server read; empty: none
+    std::u16string base;   // where the search starts
+};
+
+void PrintTo(const DirectoryPolicyCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectoryPolicyTest : public DirectoryTest,
+                            public ::testing::WithParamInterface<DirectoryPolicyCase> {};
+
+TEST_P(DirectoryPolicyTest, ThePolicyWinsValueByValue) {
+    const DirectoryPolicyCase& c = GetParam();
+    const std::string policyKey = "HKLM\\Software\\Policies\\pellwyn\\Directory";
+    auto set = [](const std::string& key, const char* value,
+                  const std::optional<std::u16string>& text) {
+        if (text) Registry().keys[key][value] = Sz(*text);
+    };
+    set(SettingKey, "Server", c.ownServer);
+    set(SettingKey, "Base", c.ownBase);
+    set(policyKey, "Server", c.policyServer);
+    set(policyKey, "Base", c.policyBase);
+    Directory().rootDse = {{u"DC=corp"}, {}};
+    Directory().names = {u"ALPHA"};
+    Start();
+    if (c.asked.empty()) {
+        EXPECT_FALSE(Asked());
+    } else {
+        EXPECT_TRUE(InOrder({c.asked}));
+        EXPECT_EQ(Directory().base, c.base);
+    }
+    EXPECT_EQ(Registry().open, 0);
+    // Reading the policy creates no key under either root.
+    EXPECT_EQ(Registry().keys.count(policyKey), c.policyServer || c.policyBase ? 1u : 0u);
+    EXPECT_EQ(Registry().keys.count(SettingKey), c.ownServer || c.ownBase ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DirectoryPolicyTest,
+    ::testing::Values(
+        DirectoryPolicyCase{"OwnOnly", u"own", u"OU=Own,DC=corp", {}, {}, "ProbeTcp(own,389,5000)",
+                            u"OU=Own,DC=corp"},
+        DirectoryPolicyCase{"PolicyOnly", {}, {}, u"gp:3389", u"OU=Gp,DC=corp",
+                            "ProbeTcp(gp,3389,5000)", u"OU=Gp,DC=corp"},
+        DirectoryPolicyCase{"PolicyOverBoth", u"own", u"OU=Own,DC=corp", u"gp", u"OU=Gp,DC=corp",
+                            "ProbeTcp(gp,389,5000)", u"OU=Gp,DC=corp"},
+        DirectoryPolicyCase{"PolicyServerOwnBase", u"own", u"OU=Own,DC=corp", u"gp", {},
+                            "ProbeTcp(gp,389,5000)", u"OU=Own,DC=corp"},
+        DirectoryPolicyCase{"PolicyBaseOwnServer", u"own", {}, {}, u"OU=Gp,DC=corp",
+                            "ProbeTcp(own,389,5000)", u"OU=Gp,DC=corp"},
+        DirectoryPolicyCase{"AnEmptyPolicyBaseMeansTheDefault", u"own", u"OU=Own,DC=corp", u"gp",
+                            u"", "ProbeTcp(gp,389,5000)", u"DC=corp"},
+        DirectoryPolicyCase{"AnEmptyPolicyServerMeansNone", u"own", {}, u"", {}, "", u""}),
+    CaseName<DirectoryPolicyCase>);
+
+TEST_F(DirectoryTest, APolicyValueThatIsNotTextLeavesTheUsersOwn) {
+    SetServer(u"own");
+    Registry().keys["HKLM\\Software\\Policies\\pellwyn\\Directory"]["Server"] = {
+        platform::RegDword, {1, 0, 0, 0}};
+    Directory().names = {u"ALPHA"};
+    Start();
+    EXPECT_TRUE(InOrder({"ProbeTcp(own,389,5000)"}));
+}
 
 TEST_F(DirectoryTest, ReadsEveryPageOfAThousand) {
     SetServer(u"dc1");

@@ -554,6 +554,45 @@ const SettingCase SettingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Values, DiscoverySettingTest, ::testing::ValuesIn(SettingCases),
                          CaseName<SettingCase>);
 
+struct DiscoveryPolicyCase {
+    const char* name;
+    std::optional<doubles::RegistryValue> own, policy;
+    bool probes;
+};
+
+void PrintTo(const DiscoveryPolicyCase& c, std::ostream* os) { *os << c.name; }
+
+class DiscoveryPolicyTest : public WorkgroupTest,
+                            public ::testing::WithParamInterface<DiscoveryPolicyCase> {};
+
+TEST_P(DiscoveryPolicyTest, ThePolicyWinsOverTheUsersOwn) {
+    auto& registry = doubles::Registry();
+    if (GetParam().own) registry.keys["Software\\pellwyn\\Discovery"]["WSDiscovery"] = *GetParam().own;
+    if (GetParam().policy) {
+        registry.keys["HKLM\\Software\\Policies\\pellwyn\\Discovery"]["WSDiscovery"] =
+            *GetParam().policy;
+    }
+    Start();
+    Settle();
+    EXPECT_EQ(!Discovery().sent.empty(), GetParam().probes);
+    EXPECT_EQ(form->List1.Count(), GetParam().probes ? 3 : 0);
+    EXPECT_EQ(registry.open, 0);
+}
+
+const doubles::RegistryValue Zero{4, {0, 0, 0, 0}};
+const doubles::RegistryValue One{4, {1, 0, 0, 0}};
+
+const DiscoveryPolicyCase DiscoveryPolicyCases[] = {
+    {"PolicyOffOverOwnOn", One, Zero, false},
+    {"PolicyOnOverOwnOff", Zero, One, true},
+    {"PolicyOffAlone", std::nullopt, Zero, false},
+    {"PolicyNotADwordLeavesOwnOff", Zero, doubles::RegistryValue{1, {'1', 0}}, false},
+    {"NoPolicyLeavesOwnOff", Zero, std::nullopt, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, DiscoveryPolicyTest, ::testing::ValuesIn(DiscoveryPolicyCases),
+                         CaseName<DiscoveryPolicyCase>);
+
 TEST_F(WorkgroupTest, ReadingTheSettingCreatesNoKey) {
     Start();
     Settle();

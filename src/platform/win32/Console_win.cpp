@@ -1,0 +1,116 @@
+#include <windows.h>
+
+#include "platform/Console.h"
+
+namespace platform {
+
+namespace {
+
+bool Usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+UINT OutputCodePage() {
+    const UINT codePage = GetConsoleOutputCP();
+    return codePage != 0 ? codePage : CP_OEMCP;
+}
+
+bool WriteToConsole(HANDLE console, std::u16string_view text) {
+    const auto* at = reinterpret_cast<const wchar_t*>(text.data());
+    DWORD left = static_cast<DWORD>(text.size());
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, at, left, &written, nullptr) || written == 0) return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool WriteToFile(HANDLE file, std::u16string_view text) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    const UINT codePage = OutputCodePage();
+    const int n = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return false;
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, wide, length, &bytes[0], n, nullptr, nullptr);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                       &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AttachParentConsole() {
+    return AttachConsole(ATTACH_PARENT_PROCESS) != 0 || GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+bool WriteLine(std::u16string_view line) {
+    std::u16string text(line);
+    text += u"\r\n";
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (Usable(out)) return IsConsole(out) ? WriteToConsole(out, text) : WriteToFile(out, text);
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+    if (!Usable(console)) return false;
+    const bool written = WriteToConsole(console, text);
+    CloseHandle(console);
+    return written;
+}
+
+InputRead ReadStandardInput(std::size_t most, std::string& bytes) {
+    bytes.clear();
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (!Usable(in)) return InputRead::NotRedirected;
+    const DWORD type = GetFileType(in);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) return InputRead::NotRedirected;
+    constexpr std::size_t Chunk = 65536;
+    for (;;) {
+        const std::size_t before = bytes.size();
+        const std::size_t room = most + 1 - before;
+        const DWORD want = static_cast<DWORD>(room < Chunk ? room : Chunk);
+        bytes.resize(before + want);
+        DWORD got = 0;
+        const BOOL read = ReadFile(in, &bytes[before], want, &got, nullptr);
+        const DWORD error = read ? ERROR_SUCCESS : GetLastError();
+        bytes.resize(before + got);
+        if (bytes.size() > most) return InputRead::TooLong;
+        // A pipe ends with ERROR_BROKEN_PIPE once its writer has closed it.
+        if (!read) return error == ERROR_BROKEN_PIPE ? InputRead::Read : InputRead::Failed;
+        if (got == 0) return InputRead::Read;
+    }
+}
+
+std::u16string FromConsoleCodePage(std::string_view bytes) {
+    const int length = static_cast<int>(bytes.size());
+    const UINT codePage = OutputCodePage();
+    const int n =
+        length > 0 ? MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0) : 0;
+    std::u16string text(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
+    if (n > 0) {
+        MultiByteToWideChar(codePage, 0, bytes.data(), length,
+                            reinterpret_cast<wchar_t*>(&text[0]), n);
+    }
+    return text;
+}
+
+void ShowInformation(const char16_t* title, std::u16string_view text) {
+    const std::u16string terminated(text);
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(terminated.c_str()),
+                reinterpret_cast<const wchar_t*>(title), MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace platform

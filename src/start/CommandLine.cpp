@@ -1,0 +1,270 @@
+#include "start/CommandLine.h"
+
+#include "start/ComputerNames.h"
+
+// The console's code page may lack typographic quotes and dashes, so the
+// texts printed there keep to plain ones.
+const char16_t NoTextMistake[] =
+    u"Нет текста сообщения: его нет ни после ключей, ни на стандартном вводе.";
+const char16_t TooLongMistake[] = u"Текст сообщения длиннее 65 000 знаков.";
+const char16_t InputFailedMistake[] = u"Не удалось прочитать стандартный ввод.";
+const char16_t UsageHint[] = u"Справка: pellwyn.exe /?";
+
+namespace {
+
+constexpr std::size_t npos = std::u16string_view::npos;
+
+bool Blank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::size_t SkipBlanks(std::u16string_view line, std::size_t at) {
+    while (at < line.size() && Blank(line[at])) ++at;
+    return at;
+}
+
+// Where the word at start ends: the first blank outside quotes. Its text
+// without the quotes goes to word.
+std::size_t WordEnd(std::u16string_view line, std::size_t start, std::u16string& word) {
+    bool quoted = false;
+    std::size_t at = start;
+    for (; at < line.size() && (quoted || !Blank(line[at])); ++at) {
+        if (line[at] == u'"') {
+            quoted = !quoted;
+        } else {
+            word += line[at];
+        }
+    }
+    return at;
+}
+
+bool StartsWithTo(std::u16string_view word) {
+    return word.size() >= 4 && word[0] == u'/' && (word[1] == u't' || word[1] == u'T') &&
+           (word[2] == u'o' || word[2] == u'O') && word[3] == u':';
+}
+
+std::u16string_view Trimmed(std::u16string_view text) {
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && Blank(text[start])) ++start;
+    while (end > start && Blank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+// The names of one /to: option; false when one of them is empty.
+bool AddNames(ScriptCommand& command, DistinctNames& names, std::u16string_view list) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(u',', start);
+        std::u16string_view name =
+            Trimmed(list.substr(start, comma == npos ? npos : comma - start));
+        if (name.size() >= 2 && name[0] == u'\\' && name[1] == u'\\') name.remove_prefix(2);
+        if (name.empty()) return false;
+        if (name == u"*") {
+            command.everyComputer = true;
+        } else {
+            names.Add(name);
+        }
+        if (comma == npos) return true;
+        start = comma + 1;
+    }
+}
+
+ScriptCommand WrongCommand(std::u16string mistake) {
+    ScriptCommand wrong;
+    wrong.kind = StartKind::Wrong;
+    wrong.mistake = std::move(mistake);
+    return wrong;
+}
+
+// The text as written; one pair of quotes around all of it is dropped.
+std::u16string MessageText(std::u16string_view rest) {
+    if (rest.size() >= 2 && rest.front() == u'"' && rest.back() == u'"' &&
+        rest.find(u'"', 1) == rest.size() - 1) {
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    return std::u16string(rest);
+}
+
+}  // namespace
+
+ScriptCommand ParseCommandLine(std::u16string_view commandLine) {
+    std::u16string program;
+    std::size_t at = SkipBlanks(commandLine, WordEnd(commandLine, 0, program));
+    ScriptCommand command;
+    if (at == commandLine.size()) return command;
+
+    bool usage = false;
+    std::u16string mistake;
+    DistinctNames names;
+    while (at < commandLine.size() && commandLine[at] == u'/') {
+        std::u16string option;
+        at = SkipBlanks(commandLine, WordEnd(commandLine, at, option));
+        if (option == u"/?") {
+            usage = true;
+        } else if (StartsWithTo(option)) {
+            if (!AddNames(command, names, std::u16string_view(option).substr(4)) && mistake.empty()) {
+                mistake = u"Пустое имя компьютера в ключе \"" + option + u"\".";
+            }
+        } else if (mistake.empty()) {
+            mistake = u"Неизвестный ключ \"" + option +
+                      u"\". Текст, который начинается с \"/\", заключите в кавычки.";
+        }
+    }
+    if (usage) {
+        ScriptCommand help;
+        help.kind = StartKind::Usage;
+        return help;
+    }
+    if (!mistake.empty()) return WrongCommand(std::move(mistake));
+    command.names = names.Take();
+    if (command.names.empty() && !command.everyComputer) {
+        return WrongCommand(u"Не указаны получатели: нужен ключ /to:ИМЯ или /to:*.");
+    }
+    command.kind = StartKind::Send;
+    const std::u16string_view rest = Trimmed(commandLine.substr(at));
+    if (rest.empty()) {
+        command.textFromInput = true;
+        return command;
+    }
+    command.text = MessageText(rest);
+    CheckText(command);
+    return command;
+}
+
+void CheckText(ScriptCommand& command) {
+    if (command.kind != StartKind::Send) return;
+    if (command.text.empty()) {
+        command = WrongCommand(u"Текст сообщения пуст.");
+    } else if (command.text.size() > MostTextUnits) {
+        command = WrongCommand(TooLongMistake);
+    }
+}
+
+namespace {
+
+// The usage, laid out for an 80-column console or for a message box.
+enum class Shape { Paragraph, Verbatim, Term };
+
+struct UsagePart {
+    Shape shape;
+    const char16_t* term;    // Term: the words in the left column; Verbatim: the line
+    const char16_t* text;    // Paragraph and Term: wrapped to the width
+    std::size_t column;      // Term: where the text starts
+};
+
+constexpr std::size_t UsageWidth = 79;
+constexpr std::size_t Synopsis = 50;
+constexpr std::size_t Option = 15;
+
+// "65 000" with a no-break space, so that no line ends between its groups.
+const UsagePart Usage[] = {
+    {Shape::Paragraph, u"", u"Pellwyn: отправка сообщения на компьютеры сети.", 0},
+    {Shape::Verbatim, u"", u"", 0},
+    {Shape::Term, u"pellwyn.exe", u"окно программы", Synopsis},
+    {Shape::Term, u"pellwyn.exe /to:ИМЯ[,ИМЯ...] [/to:...] [текст]", u"отправка без окна",
+     Synopsis},
+    {Shape::Term, u"pellwyn.exe /?", u"эта справка", Synopsis},
+    {Shape::Verbatim, u"", u"", 0},
+    {Shape::Term, u"/to:ИМЯ,ИМЯ",
+     u"кому отправить: имена компьютеров через запятую; ключ можно повторять. Регистр "
+     u"букв не важен, повторы считаются один раз, \\\\\u00A0перед именем можно не писать.",
+     Option},
+    {Shape::Term, u"/to:*", u"на все компьютеры, которые показало бы окно программы.", Option},
+    {Shape::Term, u"текст",
+     u"всё, что стоит после ключей, до конца строки, без пробелов в начале и в конце. "
+     u"Текст, целиком заключённый в одну пару кавычек, отправляется без них: так пишут "
+     u"текст, который начинается с \"/\" или содержит & | < > ^. Не длиннее 65\u00A0000 "
+     u"знаков.",
+     Option},
+    {Shape::Verbatim, u"", u"", 0},
+    {Shape::Paragraph, u"", u"Без текста после ключей сообщение читается со стандартного ввода:",
+     0},
+    {Shape::Verbatim, u"  type notice.txt | pellwyn.exe /to:*", u"", 0},
+    {Shape::Verbatim, u"  pellwyn.exe /to:КАССА1,КАССА2 < notice.txt", u"", 0},
+    {Shape::Paragraph, u"",
+     u"Ввод в UTF-8 (с меткой порядка байтов или без неё) или в UTF-16 с меткой; иной "
+     u"ввод читается в кодовой странице консоли, в которой пишет команда echo. Один "
+     u"перевод строки в конце ввода отбрасывается, остальное отправляется как есть.",
+     0},
+    {Shape::Verbatim, u"", u"", 0},
+    {Shape::Paragraph, u"",
+     u"Компьютеры, не получившие сообщение, выводятся по одному в строке, затем итоговая "
+     u"строка.",
+     0},
+    {Shape::Verbatim, u"", u"", 0},
+    {Shape::Paragraph, u"", u"Код завершения:", 0},
+    {Shape::Term, u"0", u"сообщение получили все компьютеры;", 5},
+    {Shape::Term, u"1", u"хотя бы один компьютер его не получил или не найдено ни одного;", 5},
+    {Shape::Term, u"2", u"ошибка в командной строке или в тексте: ничего не отправлено.", 5},
+};
+
+// Appends text's words to line while they fit the width, and goes on in new
+// lines that start at indent.
+void AppendWrapped(std::vector<std::u16string>& lines, std::u16string line,
+                   std::u16string_view text, std::size_t indent) {
+    std::size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        std::size_t end = text.find(u' ', at);
+        if (end == npos) end = text.size();
+        const std::u16string_view word = text.substr(at, end - at);
+        const bool fits = line.size() + (first ? 0 : 1) + word.size() <= UsageWidth;
+        if (!first && !fits) {
+            lines.push_back(line);
+            line.assign(indent, u' ');
+            first = true;
+        }
+        if (!first) line += u' ';
+        line += word;
+        first = false;
+        at = end + 1;
+    }
+    lines.push_back(line);
+}
+
+}  // namespace
+
+std::vector<std::u16string> UsageLines() {
+    std::vector<std::u16string> lines;
+    for (const UsagePart& part : Usage) {
+        if (part.shape == Shape::Verbatim) {
+            lines.emplace_back(part.term);
+        } else if (part.shape == Shape::Paragraph) {
+            AppendWrapped(lines, u"", part.text, 0);
+        } else {
+            std::u16string start = u"  ";
+            start += part.term;
+            start.resize(part.column < start.size() + 1 ? start.size() + 1 : part.column, u' ');
+            AppendWrapped(lines, start, part.text, start.size());
+        }
+    }
+    return lines;
+}
+
+std::u16string UsageBoxText() {
+    std::u16string text;
+    for (const UsagePart& part : Usage) {
+        if (part.shape == Shape::Verbatim) {
+            text += part.term;
+        } else if (part.shape == Shape::Paragraph) {
+            text += part.text;
+        } else {
+            text += part.term;
+            text += u" \u2014 ";
+            text += part.text;
+        }
+        text += u"\r\n";
+    }
+    return text;
+}
+
+std::vector<std::u16string> Recipients(const ScriptCommand& command,
+                                       const std::vector<std::u16string>& listed) {
+    DistinctNames names;
+    for (const std::u16string& name : command.names) names.Add(name);
+    if (command.everyComputer) {
+        for (const std::u16string& name : listed) {
+            if (!name.empty()) names.Add(name);
+        }
+    }
+    return names.Take();
+}

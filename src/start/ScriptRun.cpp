@@ -1,0 +1,102 @@
+#include "start/ScriptRun.h"
+
+#include "platform/Console.h"
+#include "start/InputText.h"
+#include "ui/Toolkit.h"
+
+namespace {
+
+void PrintLines(const std::vector<std::u16string>& lines) {
+    for (const std::u16string& line : lines) {
+        if (!platform::WriteLine(line)) return;
+    }
+}
+
+void ShowUsage() {
+    const std::vector<std::u16string> lines = UsageLines();
+    if (platform::WriteLine(lines.front())) {
+        PrintLines(std::vector<std::u16string>(lines.begin() + 1, lines.end()));
+        return;
+    }
+    platform::ShowInformation(ui::AppTitle(), UsageBoxText());
+}
+
+void TakeStandardInput(ScriptCommand& command) {
+    std::string bytes;
+    switch (platform::ReadStandardInput(MostInputBytes, bytes)) {
+    case platform::InputRead::NotRedirected:
+        command.kind = StartKind::Wrong;
+        command.mistake = NoTextMistake;
+        return;
+    case platform::InputRead::TooLong:
+        command.kind = StartKind::Wrong;
+        command.mistake = TooLongMistake;
+        return;
+    case platform::InputRead::Failed:
+        command.kind = StartKind::Wrong;
+        command.mistake = InputFailedMistake;
+        return;
+    case platform::InputRead::Read:
+        break;
+    }
+    command.text = TextFromInput(bytes, &platform::FromConsoleCodePage);
+    CheckText(command);
+}
+
+std::u16string Number(std::size_t n) {
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+        n /= 10;
+    } while (n > 0);
+    return digits;
+}
+
+}  // namespace
+
+ScriptCommand ReadScriptCommand(std::u16string_view commandLine) {
+    ScriptCommand command = ParseCommandLine(commandLine);
+    if (command.kind == StartKind::Window) return command;
+    platform::AttachParentConsole();
+    if (command.kind == StartKind::Send && command.textFromInput) TakeStandardInput(command);
+    if (command.kind == StartKind::Usage) ShowUsage();
+    if (command.kind == StartKind::Wrong) PrintLines({command.mistake, UsageHint});
+    return command;
+}
+
+int ExitCodeWithoutSending(const ScriptCommand& command) {
+    return command.kind == StartKind::Usage ? ExitDelivered : ExitWrongCommand;
+}
+
+std::vector<std::u16string> DeliveryReport(const std::vector<std::u16string>& names,
+                                           const std::vector<char>& delivered) {
+    if (names.empty()) {
+        return {u"Не найдено ни одного компьютера: сообщение никому не отправлено."};
+    }
+    std::vector<std::u16string> lines;
+    std::size_t got = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i < delivered.size() && delivered[i]) {
+            ++got;
+        } else {
+            lines.push_back(names[i]);
+        }
+    }
+    std::u16string summary = u"Доставлено: " + Number(got) + u" из " + Number(names.size());
+    if (got < names.size()) summary += u", не доставлено: " + Number(names.size() - got);
+    lines.push_back(summary + u".");
+    return lines;
+}
+
+int DeliveryExitCode(const std::vector<char>& delivered) {
+    if (delivered.empty()) return ExitNotDelivered;
+    for (char got : delivered) {
+        if (!got) return ExitNotDelivered;
+    }
+    return ExitDelivered;
+}
+
+int ReportDelivery(const std::vector<std::u16string>& names, const std::vector<char>& delivered) {
+    PrintLines(DeliveryReport(names, delivered));
+    return DeliveryExitCode(delivered);
+}

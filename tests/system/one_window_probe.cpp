@@ -1,0 +1,68 @@
+// One window per session, as pellwyn.exe will keep it: a window program of
+// class PellwynMain (so the inspection program lists it) that opens hidden
+// unless another start has the name, in which case that one's window is
+// brought back and this start exits with 7.
+//   one_window_probe NAME [DELAY-MS [LINGER-MS]]
+// DELAY-MS: how long it takes before its window exists; LINGER-MS: how long
+// the process stays after its window has closed.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/RunningWindow.h"
+#include "start/OneWindow.h"
+
+namespace {
+
+platform::WindowClaim claim = 0;
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == platform::BringBackMessage()) {
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        return 0;
+    }
+    if (message == WM_CLOSE) {
+        platform::PublishWindow(claim, 0);
+        DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (args == nullptr || count < 2) return 99;
+    const std::u16string name = reinterpret_cast<const char16_t*>(args[1]);
+    const DWORD delay = count > 2 ? std::wcstoul(args[2], nullptr, 10) : 0;
+    const DWORD linger = count > 3 ? std::wcstoul(args[3], nullptr, 10) : 0;
+
+    if (!OpenOneWindow(name, claim)) return 7;
+    Sleep(delay);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = L"PellwynMain";
+    RegisterClassW(&windowClass);
+    const std::wstring title = L"one window " + std::wstring(args[1]);
+    const HWND window = CreateWindowExW(0, L"PellwynMain", title.c_str(), WS_OVERLAPPEDWINDOW,
+                                        100, 100, 300, 200, nullptr, nullptr, instance, nullptr);
+    platform::PublishWindow(claim, reinterpret_cast<std::uintptr_t>(window));
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    Sleep(linger);
+    platform::ReleaseWindowClaim(claim);
+    return 0;
+}

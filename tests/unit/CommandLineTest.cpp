@@ -1,0 +1,260 @@
+// The command line of a start: the window, the usage, a send or a mistake;
+// names matched without regard to case; the texts printed on a console.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Doubles.h"
+#include "start/CommandLine.h"
+#include "start/ComputerNames.h"
+#include "start/ScriptRun.h"
+
+namespace {
+
+using Names = std::vector<std::u16string>;
+
+struct ParseCase {
+    const char* name;
+    std::u16string line;
+    StartKind kind;
+    Names names;
+    bool every = false;
+    bool fromInput = false;
+    std::u16string text;
+    std::u16string mistake;   // a part of it, for Wrong
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, ReadsWhatTheStartAsksFor) {
+    const ParseCase& c = GetParam();
+    const ScriptCommand command = ParseCommandLine(c.line);
+    ASSERT_EQ(command.kind, c.kind) << doubles::Utf8(command.mistake);
+    EXPECT_EQ(command.names, c.names);
+    EXPECT_EQ(command.everyComputer, c.every);
+    EXPECT_EQ(command.textFromInput, c.fromInput);
+    EXPECT_EQ(doubles::Utf8(command.text), doubles::Utf8(c.text));
+    if (c.kind == StartKind::Wrong) {
+        EXPECT_NE(command.mistake.find(c.mistake), std::u16string::npos)
+            << doubles::Utf8(command.mistake);
+    } else {
+        EXPECT_TRUE(command.mistake.empty());
+    }
+}
+
+const std::u16string Exe = u"\"C:\\Program Files\\Pellwyn\\pellwyn.exe\"";
+
+ParseCase Send(const char* name, std::u16string line, Names names, std::u16string text,
+               bool every = false) {
+    return {name, std::move(line), StartKind::Send, std::move(names), every, false,
+            std::move(text), u""};
+}
+
+ParseCase Wrong(const char* name, std::u16string line, std::u16string mistake) {
+    return {name, std::move(line), StartKind::Wrong, {}, false, false, u"", std::move(mistake)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ParseTest,
+    ::testing::Values(
+        ParseCase{"NothingAfterTheQuotedPath", Exe, StartKind::Window, {}},
+        ParseCase{"OnlyBlanksAfterThePath", u"pellwyn.exe  \t ", StartKind::Window, {}},
+        ParseCase{"Usage", Exe + u" /?", StartKind::Usage, {}},
+        ParseCase{"UsageWinsOverMistakes", Exe + u" /x /to: /? текст", StartKind::Usage, {}},
+        Send("OneNameAndText", Exe + u" /to:PC1 Привет", {u"PC1"}, u"Привет"),
+        Send("PathWithoutQuotes", u"C:\\Pellwyn\\pellwyn.exe /to:PC1 hi", {u"PC1"}, u"hi"),
+        Send("PathQuotedThenGluedOn", u"\"C:\\Pell wyn\\\"pellwyn.exe /to:PC1 hi", {u"PC1"},
+             u"hi"),
+        Send("OptionCaseAndRepeatsWhateverTheCase",
+             Exe + u" /to:PC1,pc2 /TO:Pc1,КАССА /To:касса Обед", {u"PC1", u"pc2", u"КАССА"},
+             u"Обед"),
+        Send("EveryComputer", Exe + u" /to:* Обед", {}, u"Обед", true),
+        Send("EveryComputerAndNames", Exe + u" /to:PC1,* /to:pc1 Обед", {u"PC1"}, u"Обед", true),
+        Send("TextAsWrittenInnerBlanksAndQuotesKept",
+             Exe + u" /to:A  два  пробела \"и кавычки\"  ", {u"A"}, u"два  пробела \"и кавычки\""),
+        Send("TextWhollyQuotedLosesTheQuotes", Exe + u" /to:A \"/etc заполнен & нет места\"",
+             {u"A"}, u"/etc заполнен & нет места"),
+        Send("TwoQuotedPartsStayAsWritten", Exe + u" /to:A \"a\" и \"b\"", {u"A"},
+             u"\"a\" и \"b\""),
+        Send("TabsSeparateAndStayInside", u"pellwyn.exe\t/to:A\tтекст\tс табуляцией\t", {u"A"},
+             u"текст\tс табуляцией"),
+        Send("QuotesInsideAnOptionHoldBlanks", Exe + u" /to:\"Зал 1\",Касса hi",
+             {u"Зал 1", u"Касса"}, u"hi"),
+        Send("BlanksAroundQuotedNamesDropped", Exe + u" /to:\"A , B\" hi", {u"A", u"B"}, u"hi"),
+        Send("LeadingBackslashesDropped", Exe + u" /to:\\\\PC1,pc1 hi", {u"PC1"}, u"hi"),
+        Send("OptionsAfterTheTextAreText", Exe + u" /to:A hello /to:B", {u"A"},
+             u"hello /to:B"),
+        Send("EmojiKept", Exe + u" /to:A Привет 🙂", {u"A"}, u"Привет 🙂"),
+        Send("LongestText", Exe + u" /to:A " + std::u16string(MostTextUnits, u'я'), {u"A"},
+             std::u16string(MostTextUnits, u'я')),
+        ParseCase{"NoTextThenStandardInput", Exe + u" /to:A", StartKind::Send, {u"A"}, false,
+                  true},
+        ParseCase{"OnlyBlanksAfterTheOptions", Exe + u" /to:A \t ", StartKind::Send, {u"A"}, false,
+                  true},
+        Wrong("NoRecipients", Exe + u" Привет", u"/to:"),
+        Wrong("DashIsNotAnOption", Exe + u" -to:A hi", u"/to:"),
+        Wrong("NoRecipientsNoText", Exe + u" \"\"", u"/to:"),
+        Wrong("EmptyOption", Exe + u" /to: hi", u"\"/to:\""),
+        Wrong("EmptyNameBetweenCommas", Exe + u" /to:A,,B hi", u"\"/to:A,,B\""),
+        Wrong("TrailingComma", Exe + u" /to:A, hi", u"\"/to:A,\""),
+        Wrong("OnlyBackslashes", Exe + u" /to:\\\\ hi", u"Пустое имя"),
+        Wrong("QuotedBlankName", Exe + u" /to:\" \" hi", u"Пустое имя"),
+        Wrong("UnknownOption", Exe + u" /to:A /x hi", u"\"/x\""),
+        Wrong("UnquotedTextStartingWithASlash", Exe + u" /to:A /etc заполнен", u"\"/etc\""),
+        Wrong("ToWithoutColon", Exe + u" /to A hi", u"\"/to\""),
+        Wrong("FirstMistakeTold", Exe + u" /y /to:A,, hi", u"\"/y\""),
+        Wrong("EmptyQuotedText", Exe + u" /to:A \"\"", u"пуст"),
+        Wrong("OneUnitTooLong", Exe + u" /to:A " + std::u16string(MostTextUnits + 1, u'я'),
+              u"65 000"),
+        Wrong("SurrogatePairsCountTwice",
+              Exe + u" /to:A " + [] {
+                  std::u16string text;
+                  for (std::size_t i = 0; i < MostTextUnits / 2; ++i) text += u"🙂";
+                  return text + u"x";
+              }(),
+              u"65 000")),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+struct SameNameCase {
+    const char* name;
+    std::u16string a, b;
+    bool same;
+};
+
+void PrintTo(const SameNameCase& c, std::ostream* os) { *os << c.name; }
+
+class SameNameTest : public ::testing::TestWithParam<SameNameCase> {};
+
+TEST_P(SameNameTest, ComparesNamesWithoutCase) {
+    const SameNameCase& c = GetParam();
+    EXPECT_EQ(SameComputerName(c.a, c.b), c.same);
+    EXPECT_EQ(SameComputerName(c.b, c.a), c.same);
+    EXPECT_EQ(FoldName(c.a) == FoldName(c.b), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SameNameTest,
+    ::testing::Values(
+        SameNameCase{"Latin", u"ws-01a", u"WS-01A", true},
+        SameNameCase{"Russian", u"win10-касса", u"WIN10-КАССА", true},
+        SameNameCase{"Yo", u"ёлка", u"ЁЛКА", true},
+        SameNameCase{"UkrainianAndBelarusian", u"їжак-ґанок-ўзор-єва-і", u"ЇЖАК-ҐАНОК-ЎЗОР-ЄВА-І",
+                     true},
+        SameNameCase{"CyrillicExtended", u"ӂӑӛҙ", u"ӁӐӚҘ", true},
+        SameNameCase{"LatinAccents", u"čęšķņ-åéü-ÿ", u"ČĘŠĶŅ-ÅÉÜ-Ÿ", true},
+        SameNameCase{"Greek", u"άλφα-σς", u"ΆΛΦΑ-ΣΣ", true},
+        SameNameCase{"DifferentName", u"PC1", u"PC2", false},
+        SameNameCase{"LookAlikeLatinAndCyrillic", u"PK", u"РК", false},
+        SameNameCase{"Longer", u"PC1", u"PC10", false},
+        SameNameCase{"NoLetterBecomesTwo", u"straße", u"STRASSE", false},
+        SameNameCase{"SignsAreNotLetters", u"÷×", u"×÷", false}),
+    [](const ::testing::TestParamInfo<SameNameCase>& info) {
+        return std::string(info.param.name);
+    });
+
+struct RecipientsCase {
+    const char* name;
+    std::u16string line;
+    Names listed;
+    Names recipients;
+};
+
+void PrintTo(const RecipientsCase& c, std::ostream* os) { *os << c.name; }
+
+class RecipientsTest : public ::testing::TestWithParam<RecipientsCase> {};
+
+TEST_P(RecipientsTest, NamesEachComputerOnce) {
+    const RecipientsCase& c = GetParam();
+    const ScriptCommand command = ParseCommandLine(c.line);
+    ASSERT_EQ(command.kind, StartKind::Send);
+    EXPECT_EQ(Recipients(command, c.listed), c.recipients);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, RecipientsTest,
+    ::testing::Values(
+        RecipientsCase{"NamedOnlyTheListIgnored", u"p /to:b,A hi", {u"A", u"C"}, {u"b", u"A"}},
+        RecipientsCase{"EveryComputer", u"p /to:* hi", {u"A", u"B"}, {u"A", u"B"}},
+        RecipientsCase{"NamedFirstThenTheRest", u"p /to:c,* hi", {u"A", u"C", u"B"},
+                       {u"c", u"A", u"B"}},
+        RecipientsCase{"ListRepeatsAndEmptyRowsOnce", u"p /to:* hi",
+                       {u"КАССА", u"", u"касса", u"A"}, {u"КАССА", u"A"}},
+        RecipientsCase{"NothingListed", u"p /to:* hi", {}, {}}),
+    [](const ::testing::TestParamInfo<RecipientsCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The console's code page (866 on a Russian Windows) has the Russian letters
+// and the no-break space but no typographic quotes or dashes: anything else
+// would print as "?".
+bool PrintsInTheConsoleCodePage(const std::u16string& line) {
+    for (char16_t c : line) {
+        const bool ascii = c >= 0x20 && c < 0x7F;
+        const bool russian = (c >= u'А' && c <= u'я') || c == u'Ё' || c == u'ё';
+        if (!ascii && !russian && c != u'\u00A0') return false;
+    }
+    return true;
+}
+
+std::vector<std::u16string> Words(const std::u16string& text) {
+    std::vector<std::u16string> words;
+    std::u16string word;
+    for (char16_t c : text + u" ") {
+        if (c == u' ' || c == u'\r' || c == u'\n') {
+            if (!word.empty() && word != u"\u2014") words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+TEST(PrintedTextsTest, UsageFitsAConsoleAndItsCodePage) {
+    for (const std::u16string& line : UsageLines()) {
+        EXPECT_LE(line.size(), 79u) << doubles::Utf8(line);
+        EXPECT_TRUE(PrintsInTheConsoleCodePage(line)) << doubles::Utf8(line);
+        EXPECT_TRUE(line.empty() || line.back() != u' ') << doubles::Utf8(line);
+    }
+}
+
+// The box wraps its lines itself: each paragraph is one line there, and both
+// layouts say the same words.
+TEST(PrintedTextsTest, TheUsageBoxSaysTheSameInParagraphs) {
+    std::u16string console;
+    for (const std::u16string& line : UsageLines()) console += line + u"\n";
+    const std::u16string box = UsageBoxText();
+    EXPECT_EQ(Words(box), Words(console));
+    EXPECT_NE(box.find(u"ключ можно повторять. Регистр букв не важен"), std::u16string::npos);
+    EXPECT_NE(box.find(u"/to:* \u2014 на все компьютеры"), std::u16string::npos);
+}
+
+TEST(PrintedTextsTest, UsageTellsEveryOptionTheTextRulesAndTheExitCodes) {
+    std::u16string usage;
+    for (const std::u16string& line : UsageLines()) usage += line + u"\n";
+    for (const std::u16string& needed :
+         {u"/to:ИМЯ", u"/to:*", u"/?", u"кавыч", u"стандартного ввода", u"UTF-8", u"UTF-16",
+          u"перевод строки", u"65\u00A0000", u"  0 ", u"  1 ", u"  2 "}) {
+        EXPECT_NE(usage.find(needed), std::u16string::npos) << doubles::Utf8(needed);
+    }
+}
+
+TEST(PrintedTextsTest, MistakesAndReportsPrintInTheConsoleCodePage) {
+    std::vector<std::u16string> lines = {NoTextMistake, TooLongMistake, InputFailedMistake,
+                                         UsageHint};
+    for (const char16_t* line : {u"p hi", u"p /to:, hi", u"p /x", u"p /to:A \"\""}) {
+        lines.push_back(ParseCommandLine(line).mistake);
+    }
+    for (const auto& report : {DeliveryReport({u"A", u"B"}, {1, 0}), DeliveryReport({}, {})}) {
+        lines.push_back(report.back());
+    }
+    for (const std::u16string& line : lines) {
+        EXPECT_FALSE(line.empty());
+        EXPECT_TRUE(PrintsInTheConsoleCodePage(line)) << doubles::Utf8(line);
+    }
+}
+
+}  // namespace
