@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "start/InputText.h"
+#include "app/InputText.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/RunningWindow.h"
-#include "start/OneWindow.h"
+#include "app/OneWindow.h"
 
 namespace {
 

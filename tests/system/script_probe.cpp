@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "start/ComputerNames.h"
-#include "start/ScriptRun.h"
+#include "app/ComputerNames.h"
+#include "app/ScriptRun.h"
 #include "ui/Toolkit.h"
 
 const char16_t* ui::AppTitle() { return u"Pellwyn"; }

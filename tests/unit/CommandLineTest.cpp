@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Doubles.h"
-#include "start/CommandLine.h"
-#include "start/ComputerNames.h"
-#include "start/ScriptRun.h"
+#include "app/CommandLine.h"
+#include "app/ComputerNames.h"
+#include "app/ScriptRun.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Doubles.h"
-#include "start/InputText.h"
+#include "app/InputText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "ConsoleDouble.h"
 #include "Doubles.h"
 #include "RunningWindowDouble.h"
-#include "start/OneWindow.h"
-#include "start/ScriptRun.h"
+#include "app/OneWindow.h"
+#include "app/ScriptRun.h"
 
 namespace {
 

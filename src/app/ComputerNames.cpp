@@ -1,4 +1,4 @@
-#include "start/ComputerNames.h"
+#include "app/ComputerNames.h"
 
 
 namespace {

@@ -1,4 +1,4 @@
-#include "start/InputText.h"
+#include "app/InputText.h"
 
 #include <cstdint>
 

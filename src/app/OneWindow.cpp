@@ -1,6 +1,6 @@
-#include "start/OneWindow.h"
+#include "app/OneWindow.h"
 
-#include "start/ComputerNames.h"
+#include "app/ComputerNames.h"
 
 std::u16string OneWindowName(const std::u16string& exeBaseName) {
     return u"Pellwyn.Window." + FoldName(exeBaseName);

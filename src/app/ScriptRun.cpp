@@ -1,7 +1,7 @@
-#include "start/ScriptRun.h"
+#include "app/ScriptRun.h"
 
 #include "platform/Console.h"
-#include "start/InputText.h"
+#include "app/InputText.h"
 #include "ui/Toolkit.h"
 
 namespace {

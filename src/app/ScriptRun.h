@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "start/CommandLine.h"
+#include "app/CommandLine.h"
 
 constexpr int ExitDelivered = 0;      // every computer got the text (also after /?)
 constexpr int ExitNotDelivered = 1;   // one did not, or there was none to send to

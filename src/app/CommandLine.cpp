@@ -1,6 +1,6 @@
-#include "start/CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "start/ComputerNames.h"
+#include "app/ComputerNames.h"
 
 // The console's code page may lack typographic quotes and dashes, so the
 // texts printed there keep to plain ones.
