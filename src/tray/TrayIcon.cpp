@@ -71,6 +71,14 @@ void TrayRestore(Form1& form) {
     if (!form.tray.IconShown && !form.state.WindowShown) ShowFromTray(form);
 }
 
+void TrayShowTip(TrayRecords& tray, const std::u16string& tip) {
+    FillTip(tray.TrayData.szTip, tip);
+    if (!tray.IconShown) return;
+    platform::NotifyIconDataA tipOnly = tray.TrayData;
+    tipOnly.uFlags = platform::NifTip;
+    platform::Shell_NotifyIconA(platform::NimModify, tipOnly);
+}
+
 void DecodeTrayNotification(Form1& form, int, int, float x, float y) {
     if (y != 0) return;
     const int code = MouseCode(x);
