@@ -2,6 +2,7 @@
 // unload sequence, the pop-up menu and the message loop.
 #include <algorithm>
 
+#include "platform/Taskbar.h"
 #include "resources/resource.h"
 #include "ui/PostedTasks.h"
 #include "ui/win32/Win32Internal.h"
@@ -95,6 +96,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (w == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (w->taskbarCreated != 0 && message == w->taskbarCreated) {
         w->self->TaskbarCreated();
+        return 0;
+    }
+    if (w->taskbarButtonCreated != 0 && message == w->taskbarButtonCreated) {
+        w->self->TaskbarButtonCreated();
         return 0;
     }
     if (message == PostedTaskMessage) {
@@ -255,6 +260,7 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
                                                 IMAGE_ICON, 16, 16, 0));
     RegisterClasses(instance, w);
     w.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    w.taskbarButtonCreated = platform::TaskbarButtonCreatedMessage();
     w.owner = CreateWindowExW(0, OwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, nullptr);
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
