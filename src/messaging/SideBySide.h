@@ -12,10 +12,9 @@
 // office's slow computers are then waited for together, not in waves.
 constexpr std::size_t MostDeliveriesAtOnce = 256;
 
-// What each delivery thread reserves for its stack. A delivery measured under
-// Wine commits less than 16 KB of it; the rest is room for the system's
-// remote-call and session code on Windows, kept well within what 256 threads
-// may take of a 32-bit program's address space (64 MB at most).
+// What each delivery thread reserves for its stack: room for the system's
+// remote-call and session code, while 256 threads take at most 64 MB of a
+// 32-bit program's address space.
 constexpr std::size_t DeliveryStackReservation = 256 * 1024;
 
 // Waits on the calling thread until every one of the threads has ended.

@@ -2,7 +2,6 @@
 // unload sequence, the pop-up menu and the message loop.
 #include <algorithm>
 
-#include "platform/Taskbar.h"
 #include "resources/resource.h"
 #include "ui/PostedTasks.h"
 #include "ui/win32/Win32Internal.h"
@@ -260,7 +259,7 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
                                                 IMAGE_ICON, 16, 16, 0));
     RegisterClasses(instance, w);
     w.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-    w.taskbarButtonCreated = platform::TaskbarButtonCreatedMessage();
+    w.taskbarButtonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
     w.owner = CreateWindowExW(0, OwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, nullptr);
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
