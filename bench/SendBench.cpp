@@ -1,5 +1,6 @@
-// Sending to 50 ticked computers against the doubles: ten take 2 s and fail,
-// the rest 20 ms. The floor is the slowest single call, 2 s.
+// Sending to the ticked computers against the doubles: 50 of which ten take
+// 2 s and fail, and 2,000 of which 200 do; the rest 20 ms. The floor is the
+// slowest single call, 2 s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,17 +11,16 @@
 
 namespace {
 
-constexpr int Computers = 50;
-constexpr int Slow = 10;
 constexpr double FloorMs = 2000;
 
-void SendToFiftyTicked(benchmark::State& state) {
+// Every (computers / slow)-th computer is slow.
+void SendToTicked(benchmark::State& state, int computers, int slowOnes) {
     doubles::Reset();
-    for (int i = 0; i < Computers; ++i) {
+    for (int i = 0; i < computers; ++i) {
         const std::string name = "HOST" + std::to_string(100 + i);
         doubles::Network().resources.push_back(doubles::Computer("\\\\" + name));
         const std::u16string wide(name.begin(), name.end());
-        const bool slow = i % (Computers / Slow) == 0;
+        const bool slow = i % (computers / slowOnes) == 0;
         doubles::Messenger().delayMs[wide] = slow ? 2000 : 20;
         if (slow) doubles::Messenger().answers[wide] = 53;
     }
@@ -41,7 +41,11 @@ void SendToFiftyTicked(benchmark::State& state) {
     state.counters["boxes"] = static_cast<double>(doubles::WarningBoxes().size());
 }
 
+void SendToFiftyTicked(benchmark::State& state) { SendToTicked(state, 50, 10); }
+void SendToTwoThousandTicked(benchmark::State& state) { SendToTicked(state, 2000, 200); }
+
 BENCHMARK(SendToFiftyTicked)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SendToTwoThousandTicked)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 # Benchmarks: the refresh of n computers against the doubles (with its
 # complexity fit), then the refresh through the real exe under Wine next to
 # the fastest fill of the same list control; the exe's size and start-up next
-# to a bare window with a tray icon; the send to 50 ticked computers against
-# the doubles and through the real exe under Wine, next to the slowest single
+# to a bare window with a tray icon; the send to 50 and to 2,000 ticked computers
+# against the doubles and through the real exe under Wine, next to the slowest single
 # call; the refresh from a directory next to a bare program's paged search of
 # it; and the WS-Discovery of 50 computers on a namespace LAN.
 set -euo pipefail
@@ -23,9 +23,9 @@ echo "== refresh through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_refresh.py
 echo "== size and start-up of pellwyn.exe against a bare window under Wine"
 /usr/bin/python3 bench/wine_startup.py
-echo "== send to 50 ticked computers against the doubles"
+echo "== send to 50 and to 2,000 ticked computers against the doubles"
 build/bench/bench/send_bench
-echo "== send to 50 ticked computers through pellwyn.exe under Wine"
+echo "== send to 50 and to 2,000 ticked computers through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_send.py
 echo "== refresh from the directory (slapd on the loopback) through pellwyn.exe under Wine"
 /usr/bin/python3 bench/wine_directory.py

@@ -11,6 +11,7 @@ namespace {
 struct Batch {
     const std::vector<std::u16string>& names;
     const std::u16string &from, &text;
+    DeliveryOutcome each;
     std::atomic<std::size_t> next{0};
     std::vector<char> delivered;   // one per name, each written by one worker
 
@@ -18,7 +19,9 @@ struct Batch {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
             if (i >= names.size()) return;
-            delivered[i] = DeliverMessage(names[i], from, text) ? 1 : 0;
+            const bool sent = DeliverMessage(names[i], from, text);
+            delivered[i] = sent ? 1 : 0;
+            each(i, sent);
         }
     }
 };
@@ -28,11 +31,20 @@ struct Batch {
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
                                     WaitForWorkers wait) {
-    Batch batch{names, from, text, {0}, std::vector<char>(names.size(), 0)};
+    const auto tellNobody = [](std::size_t, bool) {};
+    return DeliverSideBySide(names, from, text, wait, tellNobody);
+}
+
+std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
+                                    const std::u16string& from, const std::u16string& text,
+                                    WaitForWorkers wait, DeliveryOutcome each) {
+    Batch batch{names, from, text, each, {0}, std::vector<char>(names.size(), 0)};
     std::vector<platform::ThreadHandle> threads;
     const std::size_t workers = std::min(names.size(), MostDeliveriesAtOnce);
+    threads.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) {
-        const platform::ThreadHandle thread = platform::StartThread([&batch] { batch.Work(); });
+        const platform::ThreadHandle thread = platform::StartThread(
+            [&batch] { batch.Work(); }, DeliveryStackReservation);
         if (thread == 0) break;
         threads.push_back(thread);
     }

@@ -8,10 +8,22 @@
 #include "platform/Threads.h"
 #include "util/Callable.h"
 
-constexpr std::size_t MostDeliveriesAtOnce = 32;
+// As many deliveries run at once as there are names, up to this many: a whole
+// office's slow computers are then waited for together, not in waves.
+constexpr std::size_t MostDeliveriesAtOnce = 256;
+
+// What each delivery thread reserves for its stack: room for the system's
+// remote-call and session code, while 256 threads take at most 64 MB of a
+// 32-bit program's address space.
+constexpr std::size_t DeliveryStackReservation = 256 * 1024;
 
 // Waits on the calling thread until every one of the threads has ended.
 using WaitForWorkers = util::FunctionRef<void(const std::vector<platform::ThreadHandle>& threads)>;
+
+// Told on a worker thread, once per name as soon as its delivery is over, the
+// name's place in the list and whether it was delivered; called from many
+// threads at once.
+using DeliveryOutcome = util::FunctionRef<void(std::size_t place, bool delivered)>;
 
 // Delivers text from the sender named from to each of names, each exactly
 // once, on at most MostDeliveriesAtOnce worker threads, and answers for each
@@ -20,3 +32,7 @@ using WaitForWorkers = util::FunctionRef<void(const std::vector<platform::Thread
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
                                     WaitForWorkers wait);
+// The same, telling each outcome as it comes (to feed a progress report).
+std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
+                                    const std::u16string& from, const std::u16string& text,
+                                    WaitForWorkers wait, DeliveryOutcome each);

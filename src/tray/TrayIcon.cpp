@@ -68,6 +68,14 @@ void TrayRestore(TrayRecords& tray) {
                      platform::Shell_NotifyIconA(platform::NimModify, data) != 0;
 }
 
+void TrayShowTip(TrayRecords& tray, const std::u16string& tip) {
+    FillTip(tray.TrayData.szTip, tip);
+    if (!tray.IconShown) return;
+    platform::NotifyIconDataA tipOnly = tray.TrayData;
+    tipOnly.uFlags = platform::NifTip;
+    platform::Shell_NotifyIconA(platform::NimModify, tipOnly);
+}
+
 TrayAction DecodeTrayNotification(int, int, float x, float y) {
     if (y != 0) return TrayAction::Nothing;
     switch (MouseCode(x)) {

@@ -22,6 +22,11 @@ void TrayAdd(TrayRecords& tray, ui::Window& window);
 void TrayRemove(TrayRecords& tray);
 // Adds the icon again to a notification area the shell has re-created.
 void TrayRestore(TrayRecords& tray);
+// Puts tip on the icon while it is there, without adding it again (the
+// progress of a send while the window is hidden); TrayShowTip(tray,
+// tray.TrayTip) brings the usual tip back. An icon added again later keeps
+// the tip last shown.
+void TrayShowTip(TrayRecords& tray, const std::u16string& tip);
 
 // What a notification about the icon asks for.
 enum class TrayAction { Nothing, Toggle, PopUpMenu };

@@ -95,6 +95,8 @@ public:
     // x is the mouse code as pixels in twips, y is 0. Real presses raise nothing.
     Event<void(int button, int shift, float x, float y)> MouseDown;
     Event<void()> TaskbarCreated;   // the shell re-created the notification area
+    // The window's taskbar button exists (again): its progress may be shown now.
+    Event<void()> TaskbarButtonCreated;
 
     // Raises Load, then delivers events until the window has unloaded.
     void Run();

@@ -16,6 +16,7 @@
 #include "platform/NetworkBrowsing.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/Taskbar.h"
 #include "ui/Toolkit.h"
 
 namespace doubles {
@@ -58,6 +59,17 @@ struct ShellSettings {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> icons;
 };
 ShellSettings& Shell();
+
+// The taskbar list: what each window's button shows. Used on the window's
+// thread only.
+struct TaskbarSettings {
+    bool available = true;              // false: the system has no taskbar list
+    std::uint32_t buttonCreatedMessage = 0xC123;
+    int open = 0;                       // lists opened and not closed
+    std::map<std::uintptr_t, platform::TaskbarProgress> state;
+    std::map<std::uintptr_t, std::pair<std::uint64_t, std::uint64_t>> value;   // done, total
+};
+TaskbarSettings& Taskbar();
 
 // The network neighbourhood served by WNetEnumResourceA.
 struct Resource {

@@ -153,6 +153,7 @@ void Reset() {
     Screen() = ScreenSettings{};
     WarningBoxes().clear();
     Shell() = ShellSettings{};
+    Taskbar() = TaskbarSettings{};
     Network() = NetworkSettings{};
     Messenger() = MessengerSettings{};
     Registry() = RegistrySettings{};

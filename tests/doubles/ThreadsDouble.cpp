@@ -1,4 +1,6 @@
 // The platform's threads on native threads, with counts for the tests.
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,7 +71,7 @@ std::function<void()>& WhileWaiting() {
 
 namespace platform {
 
-ThreadHandle StartThread(util::Task work) {
+ThreadHandle StartThread(util::Task work, std::size_t stackReservation) {
     std::lock_guard<std::mutex> lock(doubles::Guard());
     auto& settings = doubles::Settings();
     if (settings.startsBeforeFailing == 0) return 0;
@@ -79,6 +81,7 @@ ThreadHandle StartThread(util::Task work) {
     auto worker = std::make_unique<doubles::Worker>();
     doubles::Worker* self = worker.get();
     ++settings.started;
+    settings.stackReservation = stackReservation;
     settings.mostRunning = std::max(settings.mostRunning, ++settings.running);
     worker->thread = std::thread([self, work = std::move(work)]() mutable {
         work.Run();
@@ -104,6 +107,40 @@ void ReleaseThread(ThreadHandle thread) {
     WaitForThread(thread);
     std::lock_guard<std::mutex> lock(doubles::Guard());
     if (doubles::Workers().erase(thread) != 0) ++doubles::Settings().released;
+}
+
+namespace {
+
+struct Signal {
+    std::mutex guard;
+    std::condition_variable raised;
+    bool up = false;
+};
+
+Signal& SignalOf(SignalHandle signal) { return *reinterpret_cast<Signal*>(signal); }
+
+}  // namespace
+
+SignalHandle CreateSignal() { return reinterpret_cast<SignalHandle>(new Signal); }
+
+void RaiseSignal(SignalHandle signal) {
+    Signal& s = SignalOf(signal);
+    std::lock_guard<std::mutex> lock(s.guard);
+    s.up = true;
+    s.raised.notify_all();
+}
+
+bool WaitForSignal(SignalHandle signal, std::uint32_t milliseconds) {
+    Signal& s = SignalOf(signal);
+    std::unique_lock<std::mutex> lock(s.guard);
+    return s.raised.wait_for(lock, std::chrono::milliseconds(milliseconds), [&s] { return s.up; });
+}
+
+void ReleaseSignal(SignalHandle signal) { delete &SignalOf(signal); }
+
+std::uint64_t SteadyMilliseconds() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // platform's thread functions, safe to use from any thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/Threads.h"
@@ -14,6 +15,7 @@ struct ThreadsSettings {
     int running = 0;
     int mostRunning = 0;            // threads running at once, at most
     int released = 0;
+    std::size_t stackReservation = 0;   // what the last started thread reserved
 };
 // A copy, taken under the double's lock.
 ThreadsSettings Threads();

@@ -354,6 +354,26 @@ TEST_F(FormTest, TipIsCutAtSixtyThreeCharacters) {
     EXPECT_EQ(tip[63], '\0');
 }
 
+// A tip changed while the icon is there modifies the tip alone; the icon's
+// record keeps it for a later add; without an icon nothing goes to the shell.
+TEST_F(FormTest, TheTipChangesWhileTheIconIsThere) {
+    Start();
+    const std::size_t before = Shell().calls.size();
+    TrayShowTip(form->tray, u"Отправка: 5 из 20");
+    ASSERT_EQ(Shell().calls.size(), before + 1);
+    const auto& [message, data] = Shell().calls.back();
+    EXPECT_EQ(message, platform::NimModify);
+    EXPECT_EQ(data.uFlags, platform::NifTip);
+    EXPECT_EQ(data.uID, TrayIconId);
+    EXPECT_EQ(std::string(data.szTip), "\xCE\xF2\xEF\xF0\xE0\xE2\xEA\xE0: 5 \xE8\xE7 20");
+    EXPECT_EQ(std::string(form->tray.TrayData.szTip), std::string(data.szTip));
+    EXPECT_NE(form->tray.TrayData.uFlags & platform::NifIcon, 0u);
+
+    form->tray.IconShown = false;
+    TrayShowTip(form->tray, form->tray.TrayTip);
+    EXPECT_EQ(Shell().calls.size(), before + 1);
+}
+
 struct NotificationCase {
     const char* name;
     float x, y;

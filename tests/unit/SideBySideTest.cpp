@@ -77,9 +77,9 @@ TEST_F(SideBySideTest, ResultsInAnyOrderGiveOneBoxInListOrder) {
                          "Text1.SetFocus"}));
 }
 
-TEST_F(SideBySideTest, AtMost32AtOnceAndEachComputerOnce) {
+TEST_F(SideBySideTest, AtMost256AtOnceAndEachComputerOnce) {
     std::vector<std::string> names;
-    for (int i = 0; i < 45; ++i) names.push_back("PC" + std::to_string(100 + i));
+    for (int i = 0; i < 300; ++i) names.push_back("PC" + std::to_string(1000 + i));
     StartTicked(names, u"x");
     Messenger().held.clear();
     for (const std::string& name : names) Messenger().delayMs[{name.begin(), name.end()}] = 5;
@@ -87,13 +87,33 @@ TEST_F(SideBySideTest, AtMost32AtOnceAndEachComputerOnce) {
     Send();
 
     const doubles::ThreadsSettings threads = doubles::Threads();
-    EXPECT_EQ(threads.started, 32);
-    EXPECT_LE(threads.mostRunning, 32);
+    EXPECT_EQ(threads.started, 256);
+    EXPECT_LE(threads.mostRunning, 256);
     EXPECT_EQ(threads.released, threads.started);
+    EXPECT_EQ(threads.stackReservation, DeliveryStackReservation);
     const auto calls = CallsPerName();
     EXPECT_EQ(calls.size(), names.size());
     for (const auto& [name, n] : calls) EXPECT_EQ(n, 1) << doubles::Utf8(name);
     EXPECT_TRUE(WarningBoxes().empty());
+}
+
+// Slow computers are waited for together: 256 sends are under way at once
+// before any of them answers.
+TEST_F(SideBySideTest, TwoHundredFiftySixSlowSendsAreWaitedForTogether) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("PC" + std::to_string(1000 + i));
+    StartTicked(names, u"x");
+    int waitingAtOnce = 0;
+    doubles::WhileWaiting() = [&] {
+        if (waitingAtOnce != 0 || doubles::HeldSendsWaiting() < 256) return;
+        waitingAtOnce = doubles::HeldSendsWaiting();
+        for (const std::string& name : names) doubles::ReleaseSend({name.begin(), name.end()});
+    };
+
+    Send();
+
+    EXPECT_EQ(waitingAtOnce, 256);
+    EXPECT_EQ(CallsPerName().size(), names.size());
 }
 
 TEST_F(SideBySideTest, TheWindowHandlesEventsWhileSendsArePending) {
@@ -244,6 +264,40 @@ TEST(DeliverSideBySide, NoComputersStartNoThreadsAndWaitForNothing) {
     EXPECT_TRUE(DeliverSideBySide({}, u"WS", u"x", [&](const auto&) { waited = true; }).empty());
     EXPECT_FALSE(waited);
     EXPECT_EQ(doubles::Threads().started, 0);
+}
+
+// Each outcome is told once, from the worker that had it, in the place of its
+// name; the answer holds the same outcomes in list order.
+TEST(DeliverSideBySide, EachOutcomeIsToldOnceInItsPlace) {
+    doubles::Reset();
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "PC" + std::to_string(1000 + i);
+        names.emplace_back(name.begin(), name.end());
+        if (i % 7 == 0) doubles::Messenger().answers[names.back()] = 53;
+    }
+    std::mutex guard;
+    std::vector<int> told(names.size(), 0);
+    std::vector<char> toldDelivered(names.size(), 2);
+    const auto each = [&](std::size_t place, bool delivered) {
+        std::lock_guard<std::mutex> lock(guard);
+        ++told[place];
+        toldDelivered[place] = delivered ? 1 : 0;
+    };
+    const auto wait = [](const std::vector<platform::ThreadHandle>& threads) {
+        for (platform::ThreadHandle thread : threads) platform::WaitForThread(thread);
+    };
+
+    const std::vector<char> delivered = DeliverSideBySide(names, u"WS", u"x", wait, each);
+
+    ASSERT_EQ(delivered.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(told[i], 1) << i;
+        EXPECT_EQ(delivered[i], i % 7 == 0 ? 0 : 1) << i;
+        EXPECT_EQ(toldDelivered[i], delivered[i]) << i;
+    }
+    EXPECT_EQ(doubles::Threads().started, 256);
+    doubles::ResetThreads();
 }
 
 }  // namespace

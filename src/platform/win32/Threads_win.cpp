@@ -15,11 +15,11 @@ DWORD WINAPI Run(void* parameter) {
 
 }  // namespace
 
-ThreadHandle StartThread(util::Task work) {
+ThreadHandle StartThread(util::Task work, std::size_t stackReservation) {
     auto* started = new util::Task(std::move(work));
-    // Senders and discovery requests run many at once: a small stack each keeps
-    // the address space free.
-    HANDLE thread = CreateThread(nullptr, 256 * 1024, Run, started,
+    // Senders and discovery requests run many at once: a small reservation
+    // each keeps the address space free.
+    HANDLE thread = CreateThread(nullptr, stackReservation, Run, started,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) delete started;
     return reinterpret_cast<ThreadHandle>(thread);
@@ -30,5 +30,19 @@ void WaitForThread(ThreadHandle thread) {
 }
 
 void ReleaseThread(ThreadHandle thread) { CloseHandle(reinterpret_cast<HANDLE>(thread)); }
+
+SignalHandle CreateSignal() {
+    return reinterpret_cast<SignalHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+}
+
+void RaiseSignal(SignalHandle signal) { SetEvent(reinterpret_cast<HANDLE>(signal)); }
+
+bool WaitForSignal(SignalHandle signal, std::uint32_t milliseconds) {
+    return WaitForSingleObject(reinterpret_cast<HANDLE>(signal), milliseconds) == WAIT_OBJECT_0;
+}
+
+void ReleaseSignal(SignalHandle signal) { CloseHandle(reinterpret_cast<HANDLE>(signal)); }
+
+std::uint64_t SteadyMilliseconds() { return GetTickCount64(); }
 
 }  // namespace platform

@@ -95,6 +95,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         w->self->TaskbarCreated();
         return 0;
     }
+    if (w->taskbarButtonCreated != 0 && message == w->taskbarButtonCreated) {
+        w->self->TaskbarButtonCreated();
+        return 0;
+    }
     if (message == PostedTaskMessage) {
         Posted.RunQueued(HandleOf(hwnd));
         return 0;
@@ -253,6 +257,7 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
                                                 IMAGE_ICON, 16, 16, 0));
     RegisterClasses(instance, w);
     w.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    w.taskbarButtonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
     w.owner = CreateWindowExW(0, OwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, nullptr);
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;

@@ -1,0 +1,76 @@
+#include "messaging/SendProgress.h"
+
+#include <utility>
+
+namespace {
+
+// The pacing thread only waits and posts.
+constexpr std::size_t PaceStackReservation = 64 * 1024;
+
+void AppendNumber(std::u16string& text, std::size_t n) {
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+        n /= 10;
+    } while (n != 0);
+    text += digits;
+}
+
+}  // namespace
+
+std::u16string ProgressText(std::size_t done, std::size_t total) {
+    std::u16string text = u"Отправка: ";
+    AppendNumber(text, done);
+    text += u" из ";
+    AppendNumber(text, total);
+    return text;
+}
+
+bool ProgressPace::Due(std::uint64_t nowMs, std::size_t done) {
+    if (nowMs < start_ + ProgressDelayMs) return false;
+    if (shownAny_ && (done == lastDone_ || nowMs < lastMs_ + ProgressIntervalMs)) return false;
+    shownAny_ = true;
+    lastMs_ = nowMs;
+    lastDone_ = done;
+    return true;
+}
+
+SendProgress::SendProgress(std::size_t total, PostToWindowThread post, ShowProgress show)
+    : total_(total),
+      post_(std::move(post)),
+      show_(std::move(show)),
+      startMs_(platform::SteadyMilliseconds()) {
+    stop_ = platform::CreateSignal();
+    if (stop_ == 0) return;   // no progress, the send goes on
+    thread_ = platform::StartThread([this] { Tell(); }, PaceStackReservation);
+}
+
+SendProgress::~SendProgress() { Finish(); }
+
+void SendProgress::Tell() {
+    ProgressPace pace(startMs_);
+    while (!platform::WaitForSignal(stop_, ProgressIntervalMs)) {
+        const std::size_t done = done_.load();
+        if (!pace.Due(platform::SteadyMilliseconds(), done)) continue;
+        post_([shown = shown_, show = show_, done, total = total_] {
+            if (shown->over) return;   // came after the send was over
+            shown->any = true;
+            show(done, total);
+        });
+    }
+}
+
+bool SendProgress::Finish() {
+    shown_->over = true;
+    if (stop_ != 0) {
+        platform::RaiseSignal(stop_);
+        if (thread_ != 0) {
+            platform::WaitForThread(thread_);
+            platform::ReleaseThread(thread_);
+            thread_ = 0;
+        }
+        platform::ReleaseSignal(stop_);
+        stop_ = 0;
+    }
+    return shown_->any;
+}
