@@ -44,6 +44,7 @@ Form1::Form1()
         AnswerTrayNotification(*this, button, shift, x, y);
     };
     window.TaskbarCreated = [this] { RestoreTrayIcon(*this); };
+    window.TaskbarButtonCreated = [this] { OpenTaskbarProgress(*this); };
     Command1.Click = [this](int index) { CommandClick(*this, index); };
     List1.Click = [this] {
         Label3.Hide();
@@ -113,6 +114,7 @@ void FormUnload(Form1& form) {
     SavePosition(form.window, form.state.WindowShown, SavedGeometry(form.state),
                  form.state.PositionKey);
     TrayRemove(form.tray);
+    CloseTaskbarProgress(form);
 }
 
 void FocusTextIfVisible(Form1& form) {

@@ -62,5 +62,9 @@ void FillComputerList(Form1& form);
 void StopSearch(Form1& form);
 
 // Sending.cpp: sending Text1 to the ticked computers.
-// Sends to every ticked computer side by side; the window answers meanwhile.
+// Sends to every ticked computer side by side; the window answers meanwhile,
+// and a long send shows how far it has come.
 void SendToSelected(Form1& form);
+// The taskbar button (made again) shows a send's progress; at unload it no longer can.
+void OpenTaskbarProgress(Form1& form);
+void CloseTaskbarProgress(Form1& form);

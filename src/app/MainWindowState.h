@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Taskbar.h"
 #include "ui/Layout.h"
 
 struct MainWindowState {
     bool WindowShown = false;
     std::u16string LocalComputerName;
     std::u16string FailedComputers;   // each name followed by CR LF
+    // The send under way; counts posted for any other are dropped.
+    std::uint32_t SendNumber = 0;
+    bool ProgressShown = false;       // «Отправка: k из n» stands in for «отправлено»
+    platform::TaskbarHandle Taskbar = 0;   // the taskbar button's list, once it has one
     std::u16string PositionKey;
     // The outer geometry last captured in the normal state, twips.
     std::int32_t SavedWidth = 0;

@@ -21,14 +21,17 @@ std::u16string ReadComputerName() {
 }
 
 SendOutcome SendToComputers(const std::vector<std::u16string>& names, const std::u16string& from,
-                            const std::u16string& text, WaitForWorkers wait) {
+                            const std::u16string& text, WaitForWorkers wait, TellProgress tell) {
     std::vector<std::u16string> sent;
     if (!text.empty()) {
         for (const std::u16string& name : names) {
             if (!name.empty()) sent.push_back(name);
         }
     }
-    const std::vector<char> delivered = DeliverSideBySide(sent, from, text, wait);
+    SendProgress progress(sent.size(), tell);
+    const std::vector<char> delivered = DeliverSideBySide(
+        sent, from, text, wait, [&progress](std::size_t, bool) { progress.Add(); });
+    progress.Stop();
     SendOutcome outcome;
     for (std::size_t i = 0; i < sent.size(); ++i) SendToComputer(outcome, sent[i], delivered[i]);
     return outcome;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "messaging/SendProgress.h"
 #include "messaging/SideBySide.h"
 
 // This computer's name, the sender of every message; empty when it cannot be read.
@@ -16,10 +17,10 @@ struct SendOutcome {
 };
 
 // Sends text from the sender named from to each of names side by side, waiting
-// as DeliverSideBySide does. An empty name, or an empty text, is sent nothing
-// and counts as no failure.
+// as DeliverSideBySide does, and tells how far it has come as SendProgress
+// does. An empty name, or an empty text, is sent nothing and counts as no failure.
 SendOutcome SendToComputers(const std::vector<std::u16string>& names, const std::u16string& from,
-                            const std::u16string& text, WaitForWorkers wait);
+                            const std::u16string& text, WaitForWorkers wait, TellProgress tell);
 // Takes one computer's result into the outcome: a failure is listed, a delivery noted.
 void SendToComputer(SendOutcome& outcome, const std::u16string& name, bool delivered);
 

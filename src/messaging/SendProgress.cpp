@@ -1,7 +1,5 @@
 #include "messaging/SendProgress.h"
 
-#include <utility>
-
 namespace {
 
 // The pacing thread only waits and posts.
@@ -35,42 +33,31 @@ bool ProgressPace::Due(std::uint64_t nowMs, std::size_t done) {
     return true;
 }
 
-SendProgress::SendProgress(std::size_t total, PostToWindowThread post, ShowProgress show)
-    : total_(total),
-      post_(std::move(post)),
-      show_(std::move(show)),
-      startMs_(platform::SteadyMilliseconds()) {
+SendProgress::SendProgress(std::size_t total, TellProgress tell)
+    : total_(total), tell_(tell), startMs_(platform::SteadyMilliseconds()) {
     stop_ = platform::CreateSignal();
     if (stop_ == 0) return;   // no progress, the send goes on
     thread_ = platform::StartThread([this] { Tell(); }, PaceStackReservation);
 }
 
-SendProgress::~SendProgress() { Finish(); }
+SendProgress::~SendProgress() { Stop(); }
 
 void SendProgress::Tell() {
     ProgressPace pace(startMs_);
     while (!platform::WaitForSignal(stop_, ProgressIntervalMs)) {
         const std::size_t done = done_.load();
-        if (!pace.Due(platform::SteadyMilliseconds(), done)) continue;
-        post_([shown = shown_, show = show_, done, total = total_] {
-            if (shown->over) return;   // came after the send was over
-            shown->any = true;
-            show(done, total);
-        });
+        if (pace.Due(platform::SteadyMilliseconds(), done)) tell_(done, total_);
     }
 }
 
-bool SendProgress::Finish() {
-    shown_->over = true;
-    if (stop_ != 0) {
-        platform::RaiseSignal(stop_);
-        if (thread_ != 0) {
-            platform::WaitForThread(thread_);
-            platform::ReleaseThread(thread_);
-            thread_ = 0;
-        }
-        platform::ReleaseSignal(stop_);
-        stop_ = 0;
+void SendProgress::Stop() {
+    if (stop_ == 0) return;
+    platform::RaiseSignal(stop_);
+    if (thread_ != 0) {
+        platform::WaitForThread(thread_);
+        platform::ReleaseThread(thread_);
+        thread_ = 0;
     }
-    return shown_->any;
+    platform::ReleaseSignal(stop_);
+    stop_ = 0;
 }

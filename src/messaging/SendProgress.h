@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/Threads.h"
@@ -36,45 +34,29 @@ private:
     bool shownAny_ = false;
 };
 
-// Hands a task to the window's thread, from any thread; false when the window
-// takes no more (ui::PostToWindow bound to the window).
-using PostToWindowThread = std::function<bool(util::Task task)>;
-// On the window's thread: done of total outcomes are in.
-using ShowProgress = std::function<void(std::size_t done, std::size_t total)>;
+// Told on the pacing thread: done of total outcomes are in. It hands the count
+// to the window's thread, which must drop counts that arrive after the send.
+using TellProgress = util::FunctionRef<void(std::size_t done, std::size_t total)>;
 
-// The progress of one send. Made on the window's thread as the send starts, fed
-// by the workers with each outcome; a thread of its own tells the window the
-// count, paced as above. Finish (or the end of the object) on the window's
-// thread once the send is over.
+// The progress of one send. Made as the send starts, fed by the workers with
+// each outcome; a thread of its own tells the count, paced as above, until
+// Stop (or the end of the object), which returns once nothing more is told.
 class SendProgress {
 public:
-    SendProgress(std::size_t total, PostToWindowThread post, ShowProgress show);
+    SendProgress(std::size_t total, TellProgress tell);
     ~SendProgress();
     SendProgress(const SendProgress&) = delete;
     SendProgress& operator=(const SendProgress&) = delete;
 
     // From any thread: one more outcome is in.
     void Add() { done_.fetch_add(1); }
-
-    // On the window's thread: no count is shown from now on, not even one
-    // already on its way. True when a count was shown, so the window brings
-    // back its usual indicator.
-    bool Finish();
+    void Stop();
 
 private:
-    // What the posted counts and the window share; only the window's thread
-    // touches it.
-    struct Shown {
-        bool over = false;
-        bool any = false;
-    };
-
     void Tell();   // the pacing thread
 
     const std::size_t total_;
-    PostToWindowThread post_;
-    ShowProgress show_;
-    std::shared_ptr<Shown> shown_ = std::make_shared<Shown>();
+    TellProgress tell_;
     std::atomic<std::size_t> done_{0};
     const std::uint64_t startMs_;
     platform::SignalHandle stop_ = 0;

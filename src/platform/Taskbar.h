@@ -18,12 +18,7 @@ enum class TaskbarProgress : std::uint32_t {
     Paused = 8,
 };
 
-// The message the shell sends a window once its taskbar button exists
-// ("TaskbarButtonCreated", registered); 0 when it cannot be registered. The
-// button may be made again (a restarted shell), so the message may come again.
-std::uint32_t TaskbarButtonCreatedMessage();
-
-// On the window's thread, once the button exists: the taskbar list, or 0 where
+// On the window's thread, once the button exists (ui::Window::TaskbarButtonCreated): the taskbar list, or 0 where
 // the system has none (before Windows 7, or no COM).
 TaskbarHandle OpenTaskbar();
 // Both non-zero when the shell took the request.

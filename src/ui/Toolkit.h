@@ -236,6 +236,7 @@ public:
 
     void Show();
     void Hide();
+    void SetCaption(const std::u16string& caption);
     // Screen readers name control by this label's caption; what is drawn and
     // the tab order stay as they are.
     void Labels(TextBox& control);

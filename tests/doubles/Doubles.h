@@ -64,7 +64,6 @@ ShellSettings& Shell();
 // thread only.
 struct TaskbarSettings {
     bool available = true;              // false: the system has no taskbar list
-    std::uint32_t buttonCreatedMessage = 0xC123;
     int open = 0;                       // lists opened and not closed
     std::map<std::uintptr_t, platform::TaskbarProgress> state;
     std::map<std::uintptr_t, std::pair<std::uint64_t, std::uint64_t>> value;   // done, total
@@ -195,6 +194,7 @@ struct ui::ButtonGroup::Impl {
 
 struct ui::Label::Impl {
     LabelDesign design;
+    std::u16string caption;
     bool visible = true;
     const TextBox* labels = nullptr;   // the control readers name by this label
 };

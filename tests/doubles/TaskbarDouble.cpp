@@ -26,7 +26,6 @@ void Note(const std::string& entry) {
 
 }  // namespace
 
-std::uint32_t TaskbarButtonCreatedMessage() { return doubles::Taskbar().buttonCreatedMessage; }
 
 TaskbarHandle OpenTaskbar() {
     Note("OpenTaskbar");

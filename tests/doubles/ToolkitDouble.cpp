@@ -329,18 +329,24 @@ void ButtonGroup::SetTop(int index, float twips) { impl_->buttons.at(index).boun
 
 Label::Label(Window&, const LabelDesign& design) : impl_(std::make_unique<Impl>()) {
     impl_->design = design;
+    impl_->caption = design.caption;
     impl_->visible = design.visible;
 }
 Label::~Label() = default;
 
 void Label::Show() {
-    Note("Label.Show=" + doubles::Utf8(impl_->design.caption));
+    Note("Label.Show=" + doubles::Utf8(impl_->caption));
     impl_->visible = true;
 }
 
 void Label::Hide() {
-    Note("Label.Hide=" + doubles::Utf8(impl_->design.caption));
+    Note("Label.Hide=" + doubles::Utf8(impl_->caption));
     impl_->visible = false;
+}
+
+void Label::SetCaption(const std::u16string& caption) {
+    Note("Label.Caption=" + doubles::Utf8(caption));
+    impl_->caption = caption;
 }
 
 void Label::Labels(TextBox& control) { impl_->labels = &control; }
@@ -423,7 +429,9 @@ bool Window::WaitWhileBusy(const std::vector<NativeHandle>& handles) {
         }
         return false;
     };
+    // As the window's own loop does meanwhile, work posted from other threads runs.
     while (pending()) {
+        doubles::RunPosted();
         if (doubles::WhileWaiting()) doubles::WhileWaiting()();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

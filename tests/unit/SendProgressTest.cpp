@@ -2,6 +2,7 @@
 // send is over.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -52,80 +53,65 @@ TEST(ProgressPace, ASendThatFindsNothingDoneAfterHalfASecondShowsNoughtOfN) {
     EXPECT_TRUE(pace.Due(ProgressDelayMs, 0));
 }
 
-// The window's queue: the pacing thread posts, the test runs what came.
+// What the pacing thread tells, as the window would take it.
 class SendProgressTest : public ::testing::Test {
 protected:
     SendProgressTest() { doubles::Reset(); }
     ~SendProgressTest() override { doubles::ResetThreads(); }
 
-    PostToWindowThread Post() {
-        return [this](util::Task task) {
-            std::lock_guard<std::mutex> lock(guard);
-            posted.push_back(std::move(task));
-            return true;
-        };
-    }
-    ShowProgress Show() {
-        return [this](std::size_t done, std::size_t total) { shown.emplace_back(done, total); };
+    std::vector<std::pair<std::size_t, std::size_t>> Told() {
+        std::lock_guard<std::mutex> lock(guard);
+        return told;
     }
 
-    // Waits (without a time limit of its own) until the pacing thread has posted.
-    void WaitForPost() {
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(guard);
-                if (!posted.empty()) return;
-            }
+    // Waits (without a time limit of its own) until the pacing thread has told done.
+    void WaitForCount(std::size_t done) {
+        while (Told().empty() || Told().back().first != done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
-    void RunPosted() {
-        std::vector<util::Task> tasks;
-        {
-            std::lock_guard<std::mutex> lock(guard);
-            tasks.swap(posted);
-        }
-        for (util::Task& task : tasks) task.Run();
-    }
-
     std::mutex guard;
-    std::vector<util::Task> posted;
-    std::vector<std::pair<std::size_t, std::size_t>> shown;
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    std::function<void(std::size_t, std::size_t)> tell = [this](std::size_t done,
+                                                                 std::size_t total) {
+        std::lock_guard<std::mutex> lock(guard);
+        told.emplace_back(done, total);
+    };
 };
 
-TEST_F(SendProgressTest, ALongSendShowsTheCountSoFarAndAsksForTheUsualIndicatorBack) {
-    SendProgress progress(2000, Post(), Show());
+TEST_F(SendProgressTest, ALongSendTellsTheCountSoFarPacedUntilItStops) {
+    SendProgress progress(2000, tell);
     for (int i = 0; i < 3; ++i) progress.Add();
-    WaitForPost();
-    RunPosted();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], std::make_pair(std::size_t{3}, std::size_t{2000}));
+    WaitForCount(3);
+    EXPECT_EQ(Told().front(), std::make_pair(std::size_t{3}, std::size_t{2000}));
 
     for (int i = 0; i < 1997; ++i) progress.Add();
-    WaitForPost();
-    RunPosted();
-    EXPECT_EQ(shown.back(), std::make_pair(std::size_t{2000}, std::size_t{2000}));
-    EXPECT_TRUE(progress.Finish());
+    WaitForCount(2000);
+    progress.Stop();
     EXPECT_EQ(doubles::Threads().running, 0);
+    const auto all = Told();
+    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].first, all[i].first) << i;
+
+    progress.Add();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * ProgressIntervalMs));
+    EXPECT_EQ(Told().size(), all.size());   // nothing after Stop
+    progress.Stop();                        // a second stop changes nothing
 }
 
-TEST_F(SendProgressTest, ACountThatArrivesAfterTheSendIsOverIsNotShown) {
-    SendProgress progress(10, Post(), Show());
-    progress.Add();
-    WaitForPost();
-    EXPECT_FALSE(progress.Finish());   // nothing shown yet
-    RunPosted();
-    EXPECT_TRUE(shown.empty());
-    EXPECT_FALSE(progress.Finish());   // a second finish changes nothing
+TEST_F(SendProgressTest, ASendOverWithinHalfASecondTellsNothing) {
+    SendProgress progress(10, tell);
+    for (int i = 0; i < 10; ++i) progress.Add();
+    progress.Stop();
+    EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(SendProgressTest, WithoutAThreadTheSendGoesOnWithoutProgress) {
     doubles::SetStartsBeforeFailing(0);
-    SendProgress progress(10, Post(), Show());
+    SendProgress progress(10, tell);
     for (int i = 0; i < 10; ++i) progress.Add();
-    EXPECT_FALSE(progress.Finish());
-    EXPECT_TRUE(posted.empty());
+    progress.Stop();
+    EXPECT_TRUE(Told().empty());
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include "Fixture.h"
 #include "ThreadsDouble.h"
 #include "messaging/SideBySide.h"
+#include "platform/Text.h"
 
 namespace {
 
 using doubles::Messenger;
+using doubles::Shell;
 using doubles::WarningBoxes;
 
 const std::u16string BoxHead = u"Не удалось отправить сообщение на компьютеры:\r\n";
@@ -77,6 +79,10 @@ TEST_F(SideBySideTest, ResultsInAnyOrderGiveOneBoxInListOrder) {
                          "Text1.SetFocus"}));
 }
 
+// A send from the window starts one thread besides its deliveries: the one
+// that paces its progress.
+constexpr int PaceThread = 1;
+
 TEST_F(SideBySideTest, AtMost256AtOnceAndEachComputerOnce) {
     std::vector<std::string> names;
     for (int i = 0; i < 300; ++i) names.push_back("PC" + std::to_string(1000 + i));
@@ -87,14 +93,78 @@ TEST_F(SideBySideTest, AtMost256AtOnceAndEachComputerOnce) {
     Send();
 
     const doubles::ThreadsSettings threads = doubles::Threads();
-    EXPECT_EQ(threads.started, 256);
-    EXPECT_LE(threads.mostRunning, 256);
+    EXPECT_EQ(threads.started, 256 + PaceThread);
+    EXPECT_LE(threads.mostRunning, 256 + PaceThread);
     EXPECT_EQ(threads.released, threads.started);
     EXPECT_EQ(threads.stackReservation, DeliveryStackReservation);
     const auto calls = CallsPerName();
     EXPECT_EQ(calls.size(), names.size());
     for (const auto& [name, n] : calls) EXPECT_EQ(n, 1) << doubles::Utf8(name);
     EXPECT_TRUE(WarningBoxes().empty());
+}
+
+// A send that takes long shows how far it has come where «отправлено» stands,
+// on the taskbar button and, while the window is hidden, in the tray's tip;
+// at its end the usual indicator comes back.
+TEST_F(SideBySideTest, ALongSendShowsItsProgressThenTheUsualIndicator) {
+    Messenger().answers = {{u"C", 53}};
+    StartTicked({"A", "B", "C"}, u"обед");
+    form->window.TaskbarButtonCreated();
+    const auto window = static_cast<std::uintptr_t>(form->window.Handle());
+    const auto tip = [] { return platform::FromAnsi(Shell().calls.back().second.szTip); };
+    struct Seen {
+        std::u16string caption, tip;
+        platform::TaskbarProgress state;
+        std::pair<std::uint64_t, std::uint64_t> value;
+    };
+    Seen shown{}, hidden{};
+    int step = 0;
+    doubles::WhileWaiting() = [&] {
+        const std::u16string& caption = form->Label3.impl().caption;
+        if (step == 0 && doubles::HeldSendsWaiting() == 3) {
+            doubles::ReleaseSend(u"A");
+            step = 1;
+        } else if (step == 1 && caption == u"Отправка: 1 из 3" && Label3Shown()) {
+            shown = Seen{caption, tip(), doubles::Taskbar().state[window],
+                     doubles::Taskbar().value[window]};
+            form->Command1.impl().Press(CmdMinimise);
+            doubles::ReleaseSend(u"B");
+            step = 2;
+        } else if (step == 2 && tip() == u"Отправка: 2 из 3") {
+            hidden = Seen{caption, tip(), doubles::Taskbar().state[window],
+                      doubles::Taskbar().value[window]};
+            doubles::ReleaseSend(u"C");
+            step = 3;
+        }
+    };
+
+    Send();
+
+    ASSERT_EQ(step, 3);
+    EXPECT_EQ(shown.tip, u"Pellwyn");   // shown, the tip stays
+    EXPECT_EQ(shown.state, platform::TaskbarProgress::Normal);
+    EXPECT_EQ(shown.value, std::make_pair(std::uint64_t{1}, std::uint64_t{3}));
+    EXPECT_EQ(hidden.caption, u"Отправка: 2 из 3");
+    EXPECT_EQ(hidden.value, std::make_pair(std::uint64_t{2}, std::uint64_t{3}));
+    EXPECT_EQ(form->Label3.impl().caption, u"отправлено");
+    EXPECT_TRUE(Label3Shown());   // two of them got it
+    EXPECT_EQ(doubles::Taskbar().state[window], platform::TaskbarProgress::None);
+    EXPECT_EQ(tip(), u"Pellwyn");
+    ASSERT_EQ(WarningBoxes().size(), 1u);
+    EXPECT_EQ(WarningBoxes()[0].text, BoxHead + u"C\r\n");
+}
+
+// A send over within half a second shows no progress at all.
+TEST_F(SideBySideTest, AQuickSendShowsNoProgress) {
+    StartTicked({"A", "B"}, u"обед");
+    WhenWaiting(2, nullptr, {u"A", u"B"});
+
+    Send();
+
+    EXPECT_EQ(Count("Label.Caption=Отправка: 0 из 2") + Count("Label.Caption=Отправка: 1 из 2") +
+                  Count("Label.Caption=Отправка: 2 из 2"),
+              0);
+    EXPECT_EQ(form->Label3.impl().caption, u"отправлено");
 }
 
 // Slow computers are waited for together: 256 sends are under way at once
@@ -255,7 +325,7 @@ TEST_P(ThreadStartTest, EveryComputerIsSentToOnceHoweverManyThreadsStart) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, ThreadStartTest,
                          ::testing::Values(StartCase{"None", 0, 0}, StartCase{"Two", 2, 2},
-                                           StartCase{"All", -1, 5}),
+                                           StartCase{"All", -1, 5 + PaceThread}),
                          CaseName<StartCase>);
 
 TEST(DeliverSideBySide, NoComputersStartNoThreadsAndWaitForNothing) {

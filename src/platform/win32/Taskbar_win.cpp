@@ -34,10 +34,6 @@ Taskbar* Of(TaskbarHandle taskbar) { return reinterpret_cast<Taskbar*>(taskbar);
 
 }  // namespace
 
-std::uint32_t TaskbarButtonCreatedMessage() {
-    return RegisterWindowMessageW(L"TaskbarButtonCreated");
-}
-
 TaskbarHandle OpenTaskbar() {
     const Ole* ole = OleFunctions();
     if (ole == nullptr) return 0;

@@ -219,6 +219,7 @@ Label::Label(Window& parent, const LabelDesign& design) : impl_(std::make_unique
 Label::~Label() = default;
 void Label::Show() { ShowWindow(impl_->hwnd, SW_SHOWNA); }
 void Label::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
+void Label::SetCaption(const std::u16string& caption) { SetWindowTextW(impl_->hwnd, Wide(caption)); }
 
 // Readers name an edit after the static text just before it in z-order. A
 // static takes no focus, so moving it there leaves the tab order as it is; the
