@@ -6,7 +6,7 @@
 //   inspect msgbox             the open message boxes with their texts
 //   inspect tray HWND ID       whether the shell holds the notification icon
 //   inspect taskbar            the taskbar's buttons and the notification icons
-//   inspect screen             screen size, DPI, frame metrics, computer name
+//   inspect screen             screen size, work area, DPI, frame metrics, computer name
 //   inspect tray-delete HWND ID   removes a notification icon, as a shell restart does
 //   inspect taskbar-created    broadcasts the shell's "TaskbarCreated"
 //   inspect menu               the pop-up menus on the screen
@@ -299,17 +299,15 @@ int Screen() {
     wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
     GetComputerNameW(computer, &size);
-    MONITORINFO monitor{};
+    MONITORINFO monitor{};   // the work area: the screen less the taskbar
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     std::printf("{\"computer\":%s,\"width\":%d,\"height\":%d,\"dpi\":%d,\"cxsize\":%d,\"cysize\":%d,"
-                "\"cxframe\":%d,\"cyframe\":%d,\"cycaption\":%d,\"workarea\":%s,\"monitor_work\":%s}\n",
+                "\"cxframe\":%d,\"cyframe\":%d,\"cycaption\":%d,\"workarea\":%s}\n",
                 Quote(computer).c_str(), GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, LOGPIXELSX), GetSystemMetrics(SM_CXSIZE),
                 GetSystemMetrics(SM_CYSIZE), GetSystemMetrics(SM_CXFRAME),
-                GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION), Rect(work).c_str(),
+                GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION),
                 Rect(monitor.rcWork).c_str());
     ReleaseDC(nullptr, dc);
     return 0;
@@ -553,7 +551,8 @@ int Clipboard() {
     std::string formats = "[";
     std::string text = "null";
     for (int tries = 0; tries < 50 && !OpenClipboard(nullptr); ++tries) Sleep(20);
-    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
         formats += (formats.size() > 1 ? "," : "") + Number(format);
     }
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
@@ -654,7 +653,8 @@ int AccessibleEvents(DWORD process, DWORD seconds, bool system) {
                                                         nullptr, Heard, process, 0,
                                                         WINEVENT_OUTOFCONTEXT)
                                       : nullptr;
-    std::printf("{\"listening\":%s}\n", Bool(hook != nullptr && (!system || systemHook != nullptr)));
+    const bool listening = hook != nullptr && (!system || systemHook != nullptr);
+    std::printf("{\"listening\":%s}\n", Bool(listening));
     std::fflush(stdout);
     const DWORD end = GetTickCount() + seconds * 1000;
     while (hook != nullptr && static_cast<LONG>(end - GetTickCount()) > 0) {

@@ -29,12 +29,13 @@ EVENT_OBJECT_FOCUS = 0x8005
 FITS, PAST = 40, 49
 
 
-def names(count, first=0):
-    return [f'PC{i:06d}' for i in range(first + 1, count + 1)]
+def names_text(count):
+    """The names of the first count computers, each with its line break, in the list's order."""
+    return ''.join(f'PC{i:06d}\r\n' for i in range(1, count + 1))
 
 
 def box_text(count):
-    return BOX + ''.join(name + '\r\n' for name in names(count))
+    return BOX + names_text(count)
 
 
 def start(launch, desktop, count):
@@ -85,7 +86,7 @@ def inside(rect, area):
 
 
 def work_area(desktop):
-    return desktop.inspect('screen')['monitor_work']
+    return desktop.inspect('screen')['workarea']
 
 
 @pytest.mark.parametrize('count', [FITS, PAST, 200])
@@ -119,7 +120,7 @@ def test_the_box_fits_the_work_area_and_holds_every_name_in_order(launch, deskto
         return
     # The names, in the list's order, in a list that scrolls below the first line.
     [names_list] = lists
-    assert names_list['text'] == ''.join(name + '\r\n' for name in names(count))
+    assert names_list['text'] == names_text(count)
     assert names_list['style'] & ES_READONLY and names_list['style'] & WS_VSCROLL
     assert names_list['visible'] and inside(names_list['screen'], work)
     header = text_control(box)
@@ -255,10 +256,9 @@ def test_a_screen_reader_reads_the_own_box_as_it_reads_the_message_box(launch, d
     assert without(own['self'], 'location') == without(system['self'], 'location')
     assert own['self']['name'] == 'Pellwyn'
     assert system['text']['object']['name'] == box_text(FITS)
-    # Wine's oleacc names a window by at most 1,023 characters of its text,
+    # Wine's oleacc names a window by the first 1,023 characters of its text,
     # the system's box as well as this one.
-    own_name = own['text']['object']['name']
-    assert box_text(200).startswith(own_name) and len(own_name) >= min(1023, len(box_text(200)))
+    assert own['text']['object']['name'] == box_text(200)[:1023]
     assert without(own['text']['object'], 'name', 'location') == \
         without(system['text']['object'], 'name', 'location')
     # ...and the focus on its button, which the reader hears as the box comes up.
@@ -270,5 +270,5 @@ def test_a_screen_reader_reads_the_own_box_as_it_reads_the_message_box(launch, d
     # The names can be read one by one too; the text is not taken for their label.
     [names_list] = [c for c in own['children'] if c['class'] == 'Edit']
     assert names_list['object']['name'] != own['text']['object']['name']
-    assert names_list['object']['value'] == ''.join(n + '\r\n' for n in names(200))
+    assert names_list['object']['value'] == names_text(200)
     close(desktop, app)

@@ -60,9 +60,9 @@ void Prepare(Box& b) {
     b.all = Measure(b.font, b.text.c_str(), b.text.size());
 }
 
-// The system's box lays itself out its own way; eight lines of the font leave
-// room for the margins and the button row of those known, Wine's and
-// Windows' (whose bottom row alone is about three lines high).
+// The system's box lays itself out its own way around the text; eight lines
+// of the font leave room for what it adds, its margins and its button row
+// (under Wine six lines).
 bool SystemBoxFits(const Box& b) {
     return Height(b.all) + 8 * b.line + Height(b.frame) <= Height(b.work);
 }
@@ -86,7 +86,8 @@ void Arrange(HWND box, const Box& b, HWND icon, HWND text, HWND button, HWND nam
     const int left = line + iconSize + line;
     const int edges = 2 * GetSystemMetrics(SM_CXEDGE);
     const int widest = Width(b.work) - Width(b.frame) - left - line;
-    const int width = std::min(widest, Width(b.all) + GetSystemMetrics(SM_CXVSCROLL) + edges + line);
+    const int width =
+        std::min(widest, Width(b.all) + GetSystemMetrics(SM_CXVSCROLL) + edges + line);
     const int rest = line + line + line / 2 + line + 2 * line + line;
     const int height =
         std::min(Height(b.all) - line + edges, Height(b.work) - Height(b.frame) - rest);
