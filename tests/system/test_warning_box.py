@@ -20,6 +20,7 @@ TEXT_ID = 0xFFFF               # a message box's text control
 S_OK = '00000000'
 WS_EX_TOPMOST = 0x8
 WS_VSCROLL = 0x200000
+WS_HSCROLL = 0x100000
 ES_READONLY = 0x800
 SS_TYPE = 0x1F
 SS_ICON = 0x3
@@ -38,9 +39,10 @@ def box_text(count):
     return BOX + names_text(count)
 
 
-def start(launch, desktop, count):
-    """A copy listing count computers, every send to them failing, a message typed."""
-    app = launch(network=neighbourhood(generate=(count, 'PC')), answers={'*': 2273})
+def start(launch, desktop, count, network=None):
+    """A copy listing count computers (PC000001... unless network says otherwise),
+    every send to them failing, a message typed."""
+    app = launch(network=network or neighbourhood(generate=(count, 'PC')), answers={'*': 2273})
     app.list_hwnd = app.control(cls='ListBox')['hwnd']
     wait_for(lambda: desktop.inspect('item', app.list_hwnd, 0)['count'] == count,
              what=f'{count} computers')
@@ -131,6 +133,27 @@ def test_the_box_fits_the_work_area_and_holds_every_name_in_order(launch, deskto
     assert abs(2 * (x - work[0]) + w - work[2]) <= 1 and abs(2 * (y - work[1]) + h - work[3]) <= 1
 
 
+def test_long_names_scroll_sideways_in_a_box_within_the_work_area(launch, desktop):
+    # The system's box would break names this long into several lines each and
+    # run past the screen with a few dozen of them.
+    names = [f'{i:02d}' + 'L' * 200 for i in range(30)]
+    app = start(launch, desktop, len(names),
+                neighbourhood([(None, '\\\\' + name, None, None) for name in names]))
+    tick(desktop, app, 0, len(names) - 1)
+    box = send(desktop, app)
+    desktop.screenshot('warning_box_long_names')
+    work = work_area(desktop)
+
+    assert inside(box['rect'], work), (box['rect'], work)
+    [button] = controls(box, 'Button')
+    assert inside(button['screen'], work)
+    # One name a line, whole: the list scrolls sideways rather than breaking them.
+    [names_list] = controls(box, 'Edit')
+    assert names_list['text'] == ''.join(name + '\r\n' for name in names)
+    assert names_list['style'] & WS_HSCROLL and inside(names_list['screen'], work)
+    close(desktop, app)
+
+
 def clipboard(desktop):
     return desktop.inspect('clipboard')['text']
 
@@ -169,11 +192,20 @@ def test_ctrl_c_copies_the_whole_box_as_a_message_box_does(launch, desktop):
     close(desktop, app)
 
 
-def test_enter_esc_and_the_button_close_the_box_wherever_its_focus_is(launch, desktop):
+def title_bar_x(desktop, box):
+    """The centre of the box's close button on its title bar."""
+    s = desktop.screen()
+    x, y, w, _ = box['rect']
+    return (x + w - s['cxframe'] - 1 - s['cxsize'] // 2,
+            y + s['cyframe'] + s['cycaption'] // 2)
+
+
+def test_enter_esc_the_button_and_the_title_bar_close_the_box_wherever_its_focus_is(
+        launch, desktop):
     app = start(launch, desktop, PAST)
     tick(desktop, app, 0, PAST - 1)
     for key, focus in [('Return', 'Button'), ('Escape', 'Button'), ('Return', 'Edit'),
-                       ('Escape', 'Edit'), ('click', 'Button')]:
+                       ('Escape', 'Edit'), ('click', 'Button'), ('title-bar X', 'Edit')]:
         box = send(desktop, app)
         [names_list] = controls(box, 'Edit')
         [button] = controls(box, 'Button')
@@ -183,6 +215,9 @@ def test_enter_esc_and_the_button_close_the_box_wherever_its_focus_is(launch, de
                      what='the focus on the names')
         if key == 'click':
             desktop.click(*app.centre(button))
+            close(desktop, app, key=None)
+        elif key == 'title-bar X':
+            desktop.click(*title_bar_x(desktop, box))
             close(desktop, app, key=None)
         else:
             close(desktop, app, key)

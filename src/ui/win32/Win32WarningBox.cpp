@@ -62,9 +62,12 @@ void Prepare(Box& b) {
 
 // The system's box lays itself out its own way around the text; eight lines
 // of the font leave room for what it adds, its margins and its button row
-// (under Wine six lines).
+// (under Wine six lines). It breaks a line wider than about half the screen
+// into several, which could take it past the work area, so a long name takes
+// the program's own box.
 bool SystemBoxFits(const Box& b) {
-    return Height(b.all) + 8 * b.line + Height(b.frame) <= Height(b.work);
+    return Height(b.all) + 8 * b.line + Height(b.frame) <= Height(b.work) &&
+           Width(b.all) <= Width(b.work) / 2;
 }
 
 HWND AddChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, DWORD exStyle,
@@ -80,14 +83,28 @@ HWND AddChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, 
 // as tall as the work area allows, the button centred below, all spaced by
 // the font's line height. The box stands in the middle of the work area, as
 // the system's does.
+// The names' list as wide as its longest line, as long as the work area allows.
+struct Room {
+    int width;
+    bool scrollsSideways;   // a name longer than that scrolls rather than breaks
+};
+
+Room NamesRoom(const Box& b) {
+    const int left = b.line + GetSystemMetrics(SM_CXICON) + b.line;
+    const int widest = Width(b.work) - Width(b.frame) - left - b.line;
+    const int wanted = Width(b.all) + GetSystemMetrics(SM_CXVSCROLL) +
+                       2 * GetSystemMetrics(SM_CXEDGE) + b.line;
+    return {std::min(widest, wanted), wanted > widest};
+}
+
 void Arrange(HWND box, const Box& b, HWND icon, HWND text, HWND button, HWND names) {
     const int line = b.line;
     const int iconSize = GetSystemMetrics(SM_CXICON);
     const int left = line + iconSize + line;
-    const int edges = 2 * GetSystemMetrics(SM_CXEDGE);
-    const int widest = Width(b.work) - Width(b.frame) - left - line;
-    const int width =
-        std::min(widest, Width(b.all) + GetSystemMetrics(SM_CXVSCROLL) + edges + line);
+    const Room room = NamesRoom(b);
+    const int width = room.width;
+    const int edges = 2 * GetSystemMetrics(SM_CYEDGE) +
+                      (room.scrollsSideways ? GetSystemMetrics(SM_CYHSCROLL) : 0);
     const int rest = line + line + line / 2 + line + 2 * line + line;
     const int height =
         std::min(Height(b.all) - line + edges, Height(b.work) - Height(b.frame) - rest);
@@ -113,9 +130,10 @@ void Build(HWND box, const Box& b) {
     SetWindowTextW(box, Wide(b.title));
     HWND button = AddChild(box, L"BUTTON", OkCaption, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
                            0, IDOK, b.font);
+    const DWORD sideways = NamesRoom(b).scrollsSideways ? WS_HSCROLL | ES_AUTOHSCROLL : 0;
     HWND names = AddChild(box, L"EDIT", b.text.c_str() + b.names,
-                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE,
-                          NamesId, b.font);
+                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | sideways,
+                          WS_EX_CLIENTEDGE, NamesId, b.font);
     HWND icon = AddChild(box, L"STATIC", u"", SS_ICON, 0, 0, b.font);
     SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_EXCLAMATION)),
                  0);
