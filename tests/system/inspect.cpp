@@ -6,7 +6,7 @@
 //   inspect msgbox             the open message boxes with their texts
 //   inspect tray HWND ID       whether the shell holds the notification icon
 //   inspect taskbar            the taskbar's buttons and the notification icons
-//   inspect screen             screen size, DPI, frame metrics, computer name
+//   inspect screen             screen size, work area, DPI, frame metrics, computer name
 //   inspect tray-delete HWND ID   removes a notification icon, as a shell restart does
 //   inspect taskbar-created    broadcasts the shell's "TaskbarCreated"
 //   inspect menu               the pop-up menus on the screen
@@ -20,11 +20,19 @@
 //   inspect acc-events PID SECONDS   prints the focus, state-change and
 //                              description-change events of the process as a
 //                              screen reader hears them, one line each
+//   inspect acc-system-events PID SECONDS   the same for the system's events (sound,
+//                              alert, foreground, dialog start and end) and the focus
 //   inspect memory PID         the process's private bytes and working set
 //   inspect item LIST INDEX    one item of a list box: its text, tick and place,
 //                              with the list's count and top index
 //   inspect acc-hit HWND X Y   the child of the window's client object at a
 //                              point of the screen, and its name
+//   inspect acc-dialog HWND    what a screen reader reads of a dialog as it comes
+//                              up: the dialog's client object, each child
+//                              window's, in z-order, and the focus
+//   inspect tick LIST FIRST LAST   does the default action of the list's items
+//                              FIRST to LAST (from 0), as a reader would
+//   inspect clipboard          the clipboard's text and its formats
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -231,6 +239,9 @@ int MessageBoxes() {
         GetWindowRect(box, &frame);
         out += "{\"hwnd\":" + Handle(box) + ",\"title\":" + Quote(Text(box)) +
                ",\"rect\":" + Rect(frame) + ",\"owner\":" + Handle(GetWindow(box, GW_OWNER)) +
+               ",\"style\":" + Number(GetWindowLongW(box, GWL_STYLE)) +
+               ",\"exstyle\":" + Number(GetWindowLongW(box, GWL_EXSTYLE)) +
+               ",\"foreground\":" + Bool(GetForegroundWindow() == box) +
                ",\"focus\":" + Focus(box) + ",\"controls\":[";
         bool firstChild = true;
         for (HWND child : Children(box)) {
@@ -288,12 +299,16 @@ int Screen() {
     wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
     GetComputerNameW(computer, &size);
+    MONITORINFO monitor{};   // the work area: the screen less the taskbar
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
     std::printf("{\"computer\":%s,\"width\":%d,\"height\":%d,\"dpi\":%d,\"cxsize\":%d,\"cysize\":%d,"
-                "\"cxframe\":%d,\"cyframe\":%d,\"cycaption\":%d}\n",
+                "\"cxframe\":%d,\"cyframe\":%d,\"cycaption\":%d,\"workarea\":%s}\n",
                 Quote(computer).c_str(), GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, LOGPIXELSX), GetSystemMetrics(SM_CXSIZE),
                 GetSystemMetrics(SM_CYSIZE), GetSystemMetrics(SM_CXFRAME),
-                GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION));
+                GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION),
+                Rect(monitor.rcWork).c_str());
     ReleaseDC(nullptr, dc);
     return 0;
 }
@@ -482,6 +497,75 @@ int AccessibleAction(HWND hwnd, long id) {
     return 0;
 }
 
+// One window's client object as a reader reads it: role, name, value, state.
+std::string WindowObject(HWND hwnd) {
+    IAccessible* acc = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    if (FAILED(hr) || acc == nullptr) return "{\"hr\":" + Hresult(hr) + "}";
+    BSTR value = nullptr;
+    const HRESULT valueResult = acc->get_accValue(Child(CHILDID_SELF), &value);
+    std::string out = Describe(acc, CHILDID_SELF);
+    out.pop_back();
+    out += ",\"value\":" + Text(value, valueResult) + "}";
+    acc->Release();
+    return out;
+}
+
+int AccessibleDialog(HWND dialog) {
+    CoInitialize(nullptr);
+    std::string out = "{\"self\":" + WindowObject(dialog) + ",\"focus\":" + Focus(dialog) +
+                      ",\"children\":[";
+    bool first = true;
+    for (HWND child : Children(dialog)) {
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"hwnd\":" + Handle(child) + ",\"class\":" + Quote(ClassOf(child)) +
+               ",\"id\":" + Number(GetDlgCtrlID(child)) +
+               ",\"visible\":" + Bool(IsWindowVisible(child) != FALSE) +
+               ",\"object\":" + WindowObject(child) + "}";
+    }
+    std::printf("%s]}\n", out.c_str());
+    CoUninitialize();
+    return 0;
+}
+
+// Ticks many items in one process: each default action is one call across.
+int TickRange(HWND list, long first, long last) {
+    CoInitialize(nullptr);
+    IAccessible* acc = nullptr;
+    HRESULT hr = AccessibleObjectFromWindow(list, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&acc));
+    long done = 0;
+    for (long index = first; SUCCEEDED(hr) && acc != nullptr && index <= last; ++index) {
+        hr = acc->accDoDefaultAction(Child(index + 1));
+        if (SUCCEEDED(hr)) ++done;
+    }
+    if (acc != nullptr) acc->Release();
+    std::printf("{\"hr\":%s,\"done\":%ld}\n", Hresult(hr).c_str(), done);
+    CoUninitialize();
+    return 0;
+}
+
+int Clipboard() {
+    std::string formats = "[";
+    std::string text = "null";
+    for (int tries = 0; tries < 50 && !OpenClipboard(nullptr); ++tries) Sleep(20);
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
+        formats += (formats.size() > 1 ? "," : "") + Number(format);
+    }
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data)); chars != nullptr) {
+            text = Quote(chars);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    std::printf("{\"formats\":%s],\"text\":%s}\n", formats.c_str(), text.c_str());
+    return 0;
+}
+
 struct Event {
     DWORD event;
     HWND hwnd;
@@ -518,13 +602,16 @@ int AccessibleHeld(HWND hwnd) {
     return 0;
 }
 
+bool clientOnly = true;   // the list's events; the dialogs' come from their windows too
+
 void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-    if (object == OBJID_CLIENT) heard.push_back({event, hwnd, object, child});
+    if (!clientOnly || object == OBJID_CLIENT) heard.push_back({event, hwnd, object, child});
 }
 
 void Report(DWORD event, HWND hwnd, LONG object, LONG child) {
     std::string out = "{\"event\":" + Number(event) + ",\"hwnd\":" + Handle(hwnd) +
-                      ",\"class\":" + Quote(ClassOf(hwnd)) + ",\"child\":" + Number(child);
+                      ",\"class\":" + Quote(ClassOf(hwnd)) + ",\"object\":" + Number(object) +
+                      ",\"child\":" + Number(child);
     IAccessible* acc = nullptr;
     VARIANT id;
     VariantInit(&id);
@@ -535,25 +622,39 @@ void Report(DWORD event, HWND hwnd, LONG object, LONG child) {
         VariantInit(&state);
         BSTR name = nullptr;
         BSTR description = nullptr;
+        VARIANT role;
+        VariantInit(&role);
         const HRESULT named = acc->get_accName(id, &name);
         const HRESULT described = acc->get_accDescription(id, &description);
         acc->get_accState(id, &state);
+        acc->get_accRole(id, &role);
         out += ",\"name\":" + Text(name, named) + ",\"description\":" +
-               Text(description, described) + ",\"state\":" + Answer(state);
+               Text(description, described) + ",\"state\":" + Answer(state) +
+               ",\"role\":" + Answer(role);
         acc->Release();
     }
     std::printf("%s}\n", out.c_str());
     std::fflush(stdout);
 }
 
-int AccessibleEvents(DWORD process, DWORD seconds) {
+// With system, what a reader hears as a window comes up: the system's events
+// (sound, alert, foreground, dialog start and end) of any object, and the focus.
+int AccessibleEvents(DWORD process, DWORD seconds, bool system) {
     CoInitialize(nullptr);
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_STATECHANGE, nullptr,
-                                         Heard, process, 0, WINEVENT_OUTOFCONTEXT);
+    clientOnly = !system;
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, system ? EVENT_OBJECT_FOCUS
+                                                                    : EVENT_OBJECT_STATECHANGE,
+                                         nullptr, Heard, process, 0, WINEVENT_OUTOFCONTEXT);
     HWINEVENTHOOK described =
-        SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
-                        Heard, process, 0, WINEVENT_OUTOFCONTEXT);
-    std::printf("{\"listening\":%s}\n", Bool(hook != nullptr));
+        system ? nullptr
+               : SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE,
+                                 nullptr, Heard, process, 0, WINEVENT_OUTOFCONTEXT);
+    HWINEVENTHOOK systemHook = system ? SetWinEventHook(EVENT_SYSTEM_SOUND, EVENT_SYSTEM_DIALOGEND,
+                                                        nullptr, Heard, process, 0,
+                                                        WINEVENT_OUTOFCONTEXT)
+                                      : nullptr;
+    const bool listening = hook != nullptr && (!system || systemHook != nullptr);
+    std::printf("{\"listening\":%s}\n", Bool(listening));
     std::fflush(stdout);
     const DWORD end = GetTickCount() + seconds * 1000;
     while (hook != nullptr && static_cast<LONG>(end - GetTickCount()) > 0) {
@@ -568,6 +669,7 @@ int AccessibleEvents(DWORD process, DWORD seconds) {
     }
     if (hook != nullptr) UnhookWinEvent(hook);
     if (described != nullptr) UnhookWinEvent(described);
+    if (systemHook != nullptr) UnhookWinEvent(systemHook);
     CoUninitialize();
     return 0;
 }
@@ -655,10 +757,16 @@ int main(int argc, char** argv) {
     if (command == "acc-hit" && argc > 4) {
         return AccessibleHit(ParseHandle(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
     }
+    if (command == "acc-dialog" && argc > 2) return AccessibleDialog(ParseHandle(argv[2]));
+    if (command == "tick" && argc > 4) {
+        return TickRange(ParseHandle(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
+    }
+    if (command == "clipboard") return Clipboard();
     if (command == "item" && argc > 3) return ListItem(ParseHandle(argv[2]), std::atoi(argv[3]));
-    if (command == "acc-events" && argc > 3) {
+    if ((command == "acc-events" || command == "acc-system-events") && argc > 3) {
         return AccessibleEvents(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)),
-                                static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+                                static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)),
+                                command == "acc-system-events");
     }
     if (command == "memory" && argc > 2) {
         const DWORD pid = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));

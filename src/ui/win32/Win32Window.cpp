@@ -454,10 +454,6 @@ bool OnAnyMonitor(float left, float top, float width, float height) {
     return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
-void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title) {
-    MessageBoxW(owner.impl().hwnd, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
-}
-
 bool PostToWindow(NativeHandle window, util::Task task) {
     return Posted.Post(window, std::move(task));
 }
