@@ -45,6 +45,7 @@ Form1::Form1()
     };
     window.TaskbarCreated = [this] { RestoreTrayIcon(*this); };
     window.TaskbarButtonCreated = [this] { OpenTaskbarProgress(*this); };
+    window.BringBack = [this] { ShowFromTray(*this); };
     Command1.Click = [this](int index) { CommandClick(*this, index); };
     List1.Click = [this] {
         Label3.Hide();

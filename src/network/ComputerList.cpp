@@ -1,5 +1,7 @@
 #include "network/ComputerList.h"
 
+#include <atomic>
+
 std::u16string EmptyListText(const SearchState& state) {
     if (state.asking) return u"Идёт поиск…";
     const char16_t* why = nullptr;
@@ -47,4 +49,34 @@ void DropDiscoveredRows(NetResourceTable& table, DiscoveredRows& added) {
     }
     if (added.madeTable && table && table->empty()) table.reset();
     added = DiscoveredRows{};
+}
+
+std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times) {
+    NetworkRecords records;
+    std::vector<std::u16string> names;
+    if (EnumerateNetworkAnew(records)) {
+        for (const NetResourceEntry& row : *records.NetResources) {
+            std::u16string name = LastPathPart(row.RemoteName);
+            if (!name.empty()) names.push_back(std::move(name));
+        }
+        if (!names.empty()) return names;
+    } else if (const DirectorySetting setting = DirectorySettingInForce();
+               DirectoryToRead(setting) &&
+               ReadDirectoryComputers(setting, names) == DirectoryOutcome::Listed) {
+        return names;
+    }
+    names.clear();
+    if (!DiscoveryAllowed()) return names;
+    // Names come from discovery's workers, a few at a time: a short wait for
+    // the one that holds the list is all it takes.
+    std::atomic_flag adding = ATOMIC_FLAG_INIT;
+    RunDiscovery(
+        times, [] { return false; },
+        [&](const std::u16string& name) {
+            while (adding.test_and_set(std::memory_order_acquire)) {
+            }
+            names.push_back(name);
+            adding.clear(std::memory_order_release);
+        });
+    return names;
 }

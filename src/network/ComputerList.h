@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "network/DirectoryComputers.h"
 #include "network/Discovery.h"
@@ -47,3 +48,9 @@ struct SearchRecords {
     DiscoveredRows discovered;
     DiscoveryTimes times;
 };
+
+// Every computer the window would list, for a start without a window: the
+// browse list's; when it lists none, the directory's; when that lists none
+// either, what WS-Discovery finds where it is allowed, listening as long as
+// the window's search does. Waits for the answers on the calling thread.
+std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times);

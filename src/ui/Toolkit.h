@@ -97,6 +97,8 @@ public:
     Event<void()> TaskbarCreated;   // the shell re-created the notification area
     // The window's taskbar button exists (again): its progress may be shown now.
     Event<void()> TaskbarButtonCreated;
+    // Another start of the program asks for this window (platform/RunningWindow.h).
+    Event<void()> BringBack;
 
     // Raises Load, then delivers events until the window has unloaded.
     void Run();

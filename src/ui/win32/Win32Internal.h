@@ -105,6 +105,7 @@ struct ui::Window::Impl {
     int sizeMessages = 0;
     UINT taskbarCreated = 0;
     UINT taskbarButtonCreated = 0;
+    UINT bringBack = 0;
     std::uint32_t notificationIcon = 0;
     HWND lastFocus = nullptr;
     std::vector<std::pair<int, HWND>> tabOrder;

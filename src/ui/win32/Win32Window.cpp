@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "resources/resource.h"
+#include "platform/RunningWindow.h"
 #include "ui/PostedTasks.h"
 #include "ui/win32/Win32Internal.h"
 #include "version.h"
@@ -97,6 +98,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (w->taskbarButtonCreated != 0 && message == w->taskbarButtonCreated) {
         w->self->TaskbarButtonCreated();
+        return 0;
+    }
+    if (w->bringBack != 0 && message == w->bringBack) {
+        w->self->BringBack();
         return 0;
     }
     if (message == PostedTaskMessage) {
@@ -258,6 +263,7 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
     RegisterClasses(instance, w);
     w.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     w.taskbarButtonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    w.bringBack = platform::BringBackMessage();
     w.owner = CreateWindowExW(0, OwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, nullptr);
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;

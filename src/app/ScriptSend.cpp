@@ -1,0 +1,19 @@
+#include "app/ScriptSend.h"
+
+#include "app/ScriptRun.h"
+#include "messaging/MessageSending.h"
+#include "network/ComputerList.h"
+
+int SendFromScript(const ScriptCommand& command) {
+    std::vector<std::u16string> listed;
+    if (command.everyComputer) listed = EveryComputer(DiscoveryTimes{});
+    const std::vector<std::u16string> names = Recipients(command, listed);
+    const std::vector<char> delivered =
+        DeliverSideBySide(names, ReadComputerName(), command.text,
+                          [](const std::vector<platform::ThreadHandle>& threads) {
+                              for (platform::ThreadHandle thread : threads) {
+                                  platform::WaitForThread(thread);
+                              }
+                          });
+    return ReportDelivery(names, delivered);
+}
