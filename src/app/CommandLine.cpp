@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <iterator>
+
 #include "app/ComputerNames.h"
 
 // The console's code page may lack typographic quotes and dashes, so the
@@ -139,121 +141,46 @@ void CheckText(ScriptCommand& command) {
     }
 }
 
-namespace {
-
-// The usage, laid out for an 80-column console or for a message box.
-enum class Shape { Paragraph, Verbatim, Term };
-
-struct UsagePart {
-    Shape shape;
-    const char16_t* term;    // Term: the words in the left column; Verbatim: the line
-    const char16_t* text;    // Paragraph and Term: wrapped to the width
-    std::size_t column;      // Term: where the text starts
+// The usage, in lines for an 80-column console; "65 000" with a no-break
+// space, so that no line ends between its groups.
+const char16_t* const Usage[] = {
+    u"Pellwyn: отправка сообщения на компьютеры сети.",
+    u"",
+    u"  pellwyn.exe                                     окно программы",
+    u"  pellwyn.exe /to:ИМЯ[,ИМЯ...] [/to:...] [текст]  отправка без окна",
+    u"  pellwyn.exe /?                                  эта справка",
+    u"",
+    u"  /to:ИМЯ,ИМЯ    кому отправить: имена компьютеров через запятую; ключ можно",
+    u"                 повторять. Регистр букв не важен, повторы считаются один раз,",
+    u"                 \\\\\u00A0перед именем можно не писать.",
+    u"  /to:*          на все компьютеры, которые показало бы окно программы.",
+    u"  текст          всё, что стоит после ключей, до конца строки, без пробелов в",
+    u"                 начале и в конце. Текст, целиком заключённый в одну пару",
+    u"                 кавычек, отправляется без них: так пишут текст, который",
+    u"                 начинается с \"/\" или содержит & | < > ^. Не длиннее 65\u00A0000",
+    u"                 знаков.",
+    u"",
+    u"Без текста после ключей сообщение читается со стандартного ввода:",
+    u"  type notice.txt | pellwyn.exe /to:*",
+    u"  pellwyn.exe /to:КАССА1,КАССА2 < notice.txt",
+    u"Ввод в UTF-8 (с меткой порядка байтов или без неё) или в UTF-16 с меткой; иной",
+    u"ввод читается в кодовой странице консоли, в которой пишет команда echo. Один",
+    u"перевод строки в конце ввода отбрасывается, остальное отправляется как есть.",
+    u"",
+    u"Компьютеры, не получившие сообщение, выводятся по одному в строке, затем",
+    u"итоговая строка.",
+    u"",
+    u"Код завершения:",
+    u"  0  сообщение получили все компьютеры;",
+    u"  1  хотя бы один компьютер его не получил или не найдено ни одного;",
+    u"  2  ошибка в командной строке или в тексте: ничего не отправлено.",
 };
 
-constexpr std::size_t UsageWidth = 79;
-constexpr std::size_t Synopsis = 50;
-constexpr std::size_t Option = 15;
-
-// "65 000" with a no-break space, so that no line ends between its groups.
-const UsagePart Usage[] = {
-    {Shape::Paragraph, u"", u"Pellwyn: отправка сообщения на компьютеры сети.", 0},
-    {Shape::Verbatim, u"", u"", 0},
-    {Shape::Term, u"pellwyn.exe", u"окно программы", Synopsis},
-    {Shape::Term, u"pellwyn.exe /to:ИМЯ[,ИМЯ...] [/to:...] [текст]", u"отправка без окна",
-     Synopsis},
-    {Shape::Term, u"pellwyn.exe /?", u"эта справка", Synopsis},
-    {Shape::Verbatim, u"", u"", 0},
-    {Shape::Term, u"/to:ИМЯ,ИМЯ",
-     u"кому отправить: имена компьютеров через запятую; ключ можно повторять. Регистр "
-     u"букв не важен, повторы считаются один раз, \\\\\u00A0перед именем можно не писать.",
-     Option},
-    {Shape::Term, u"/to:*", u"на все компьютеры, которые показало бы окно программы.", Option},
-    {Shape::Term, u"текст",
-     u"всё, что стоит после ключей, до конца строки, без пробелов в начале и в конце. "
-     u"Текст, целиком заключённый в одну пару кавычек, отправляется без них: так пишут "
-     u"текст, который начинается с \"/\" или содержит & | < > ^. Не длиннее 65\u00A0000 "
-     u"знаков.",
-     Option},
-    {Shape::Verbatim, u"", u"", 0},
-    {Shape::Paragraph, u"", u"Без текста после ключей сообщение читается со стандартного ввода:",
-     0},
-    {Shape::Verbatim, u"  type notice.txt | pellwyn.exe /to:*", u"", 0},
-    {Shape::Verbatim, u"  pellwyn.exe /to:КАССА1,КАССА2 < notice.txt", u"", 0},
-    {Shape::Paragraph, u"",
-     u"Ввод в UTF-8 (с меткой порядка байтов или без неё) или в UTF-16 с меткой; иной "
-     u"ввод читается в кодовой странице консоли, в которой пишет команда echo. Один "
-     u"перевод строки в конце ввода отбрасывается, остальное отправляется как есть.",
-     0},
-    {Shape::Verbatim, u"", u"", 0},
-    {Shape::Paragraph, u"",
-     u"Компьютеры, не получившие сообщение, выводятся по одному в строке, затем итоговая "
-     u"строка.",
-     0},
-    {Shape::Verbatim, u"", u"", 0},
-    {Shape::Paragraph, u"", u"Код завершения:", 0},
-    {Shape::Term, u"0", u"сообщение получили все компьютеры;", 5},
-    {Shape::Term, u"1", u"хотя бы один компьютер его не получил или не найдено ни одного;", 5},
-    {Shape::Term, u"2", u"ошибка в командной строке или в тексте: ничего не отправлено.", 5},
-};
-
-// Appends text's words to line while they fit the width, and goes on in new
-// lines that start at indent.
-void AppendWrapped(std::vector<std::u16string>& lines, std::u16string line,
-                   std::u16string_view text, std::size_t indent) {
-    std::size_t at = 0;
-    bool first = true;
-    while (at < text.size()) {
-        std::size_t end = text.find(u' ', at);
-        if (end == npos) end = text.size();
-        const std::u16string_view word = text.substr(at, end - at);
-        const bool fits = line.size() + (first ? 0 : 1) + word.size() <= UsageWidth;
-        if (!first && !fits) {
-            lines.push_back(line);
-            line.assign(indent, u' ');
-            first = true;
-        }
-        if (!first) line += u' ';
-        line += word;
-        first = false;
-        at = end + 1;
-    }
-    lines.push_back(line);
-}
-
-}  // namespace
-
-std::vector<std::u16string> UsageLines() {
-    std::vector<std::u16string> lines;
-    for (const UsagePart& part : Usage) {
-        if (part.shape == Shape::Verbatim) {
-            lines.emplace_back(part.term);
-        } else if (part.shape == Shape::Paragraph) {
-            AppendWrapped(lines, u"", part.text, 0);
-        } else {
-            std::u16string start = u"  ";
-            start += part.term;
-            start.resize(part.column < start.size() + 1 ? start.size() + 1 : part.column, u' ');
-            AppendWrapped(lines, start, part.text, start.size());
-        }
-    }
-    return lines;
-}
+std::vector<std::u16string> UsageLines() { return {std::begin(Usage), std::end(Usage)}; }
 
 std::u16string UsageBoxText() {
     std::u16string text;
-    for (const UsagePart& part : Usage) {
-        if (part.shape == Shape::Verbatim) {
-            text += part.term;
-        } else if (part.shape == Shape::Paragraph) {
-            text += part.text;
-        } else {
-            text += part.term;
-            text += u" \u2014 ";
-            text += part.text;
-        }
-        text += u"\r\n";
-    }
+    for (const char16_t* line : Usage) text.append(line).append(u"\r\n");
     return text;
 }
 

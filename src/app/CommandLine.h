@@ -44,7 +44,7 @@ extern const char16_t InputFailedMistake[];
 extern const char16_t UsageHint[];
 
 // The usage for /? (Russian): in lines for an 80-column console, and as the
-// text of a message box, whose lines it wraps itself.
+// text of a message box, the same lines.
 std::vector<std::u16string> UsageLines();
 std::u16string UsageBoxText();
 

@@ -221,17 +221,6 @@ TEST(PrintedTextsTest, UsageFitsAConsoleAndItsCodePage) {
     }
 }
 
-// The box wraps its lines itself: each paragraph is one line there, and both
-// layouts say the same words.
-TEST(PrintedTextsTest, TheUsageBoxSaysTheSameInParagraphs) {
-    std::u16string console;
-    for (const std::u16string& line : UsageLines()) console += line + u"\n";
-    const std::u16string box = UsageBoxText();
-    EXPECT_EQ(Words(box), Words(console));
-    EXPECT_NE(box.find(u"ключ можно повторять. Регистр букв не важен"), std::u16string::npos);
-    EXPECT_NE(box.find(u"/to:* \u2014 на все компьютеры"), std::u16string::npos);
-}
-
 TEST(PrintedTextsTest, UsageTellsEveryOptionTheTextRulesAndTheExitCodes) {
     std::u16string usage;
     for (const std::u16string& line : UsageLines()) usage += line + u"\n";
