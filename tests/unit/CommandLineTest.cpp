@@ -225,8 +225,8 @@ TEST(PrintedTextsTest, UsageTellsEveryOptionTheTextRulesAndTheExitCodes) {
     std::u16string usage;
     for (const std::u16string& line : UsageLines()) usage += line + u"\n";
     for (const std::u16string& needed :
-         {u"/to:ИМЯ", u"/to:*", u"/?", u"кавыч", u"стандартного ввода", u"UTF-8", u"UTF-16",
-          u"перевод строки", u"65\u00A0000", u"  0 ", u"  1 ", u"  2 "}) {
+         {u"/to:ИМЯ", u"/to:*", u"/?", u"кавычк", u"стандартного ввода", u"UTF-8", u"UTF-16",
+          u"последнего перевода строки", u"65\u00A0000", u"  0 ", u"  1 ", u"  2 "}) {
         EXPECT_NE(usage.find(needed), std::u16string::npos) << doubles::Utf8(needed);
     }
 }
