@@ -14,6 +14,7 @@ int SendFromScript(const ScriptCommand& command) {
                               for (platform::ThreadHandle thread : threads) {
                                   platform::WaitForThread(thread);
                               }
-                          });
+                          },
+                          [](std::size_t, bool) {});
     return ReportDelivery(names, delivered);
 }

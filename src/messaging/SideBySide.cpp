@@ -30,13 +30,6 @@ struct Batch {
 
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
-                                    WaitForWorkers wait) {
-    const auto tellNobody = [](std::size_t, bool) {};
-    return DeliverSideBySide(names, from, text, wait, tellNobody);
-}
-
-std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
-                                    const std::u16string& from, const std::u16string& text,
                                     WaitForWorkers wait, DeliveryOutcome each) {
     Batch batch{names, from, text, each, {0}, std::vector<char>(names.size(), 0)};
     std::vector<platform::ThreadHandle> threads;

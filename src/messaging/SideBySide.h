@@ -26,13 +26,10 @@ using WaitForWorkers = util::FunctionRef<void(const std::vector<platform::Thread
 using DeliveryOutcome = util::FunctionRef<void(std::size_t place, bool delivered)>;
 
 // Delivers text from the sender named from to each of names, each exactly
-// once, on at most MostDeliveriesAtOnce worker threads, and answers for each
-// name in its place 1 when it was delivered, 0 when not. Where no thread starts, the
+// once, on at most MostDeliveriesAtOnce worker threads, telling each outcome as
+// it comes (to feed a progress report), and answers for each name in its
+// place 1 when it was delivered, 0 when not. Where no thread starts, the
 // calling thread delivers.
-std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
-                                    const std::u16string& from, const std::u16string& text,
-                                    WaitForWorkers wait);
-// The same, telling each outcome as it comes (to feed a progress report).
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
                                     WaitForWorkers wait, DeliveryOutcome each);

@@ -331,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(Starts, ThreadStartTest,
 TEST(DeliverSideBySide, NoComputersStartNoThreadsAndWaitForNothing) {
     doubles::Reset();
     bool waited = false;
-    EXPECT_TRUE(DeliverSideBySide({}, u"WS", u"x", [&](const auto&) { waited = true; }).empty());
+    EXPECT_TRUE(DeliverSideBySide({}, u"WS", u"x", [&](const auto&) { waited = true; },
+                                  [](std::size_t, bool) {})
+                    .empty());
     EXPECT_FALSE(waited);
     EXPECT_EQ(doubles::Threads().started, 0);
 }
