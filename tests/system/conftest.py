@@ -196,7 +196,8 @@ def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None, 
     """The fixture of the mpr.dll double, as bytes in Windows-1251.
 
     records: (local, remote, comment, provider) with None for a null text;
-    generate: (count, prefix) for count computers; fail: (batch, code) pairs;
+    generate: (count, prefix) for count computers PREFIX000001 and on, or
+    (count, prefix, digits) for numbers of that many digits; fail: (batch, code) pairs;
     empty_from: the batch from which every answer is a success with no records."""
     lines = [f'open\t{open_result}']
     lines += [f'fail\t{batch}\t{code}' for batch, code in fail]
@@ -208,7 +209,7 @@ def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None, 
         fields = ['\\N' if t is None else t for t in texts]
         lines.append('\t'.join(['r', '2', '1', '2', '2', *fields]))
     if generate:
-        lines.append(f'gen\t{generate[0]}\t{generate[1]}')
+        lines.append('\t'.join(['gen', *map(str, generate)]))
     return ('\n'.join(lines) + '\n').encode('cp1251')
 
 
