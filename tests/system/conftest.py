@@ -356,11 +356,20 @@ def forbid_discovery(desktop, name='pellwyn'):
                 '/d', '0', '/f', check=True)
 
 
-def free_display():
-    for n in range(90, 200):
-        if not Path(f'/tmp/.X{n}-lock').exists() and not Path(f'/tmp/.X11-unix/X{n}').exists():
-            return f':{n}'
-    raise RuntimeError('no free X display')
+def start_xvfb():
+    """A virtual display of its own: Xvfb takes the first free display number
+    itself and tells it, so runs started side by side never share one."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24',
+                             '-nolisten', 'tcp'], pass_fds=(write,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as told:
+        number = told.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise RuntimeError('Xvfb did not start')
+    return xvfb, f':{number}'
 
 
 @contextlib.contextmanager
@@ -372,9 +381,7 @@ def open_desktop(work=WORK, before_wine=None):
     if not EXE.exists() or not INSPECT.exists():
         raise RuntimeError(f'build the Windows preset first: {EXE} is missing')
     work.mkdir(parents=True, exist_ok=True)
-    display = free_display()
-    xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     prefix = work / 'prefix'
     shutil.rmtree(prefix, ignore_errors=True)
     d = Desktop(display, prefix)
