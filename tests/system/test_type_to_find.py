@@ -48,8 +48,9 @@ def test_typed_letters_find_the_first_computer_they_begin_and_a_pause_starts_ane
              what='the reader told of PC01500')
     desktop.screenshot('typed-PC0150')
 
-    # Right after it, more letters go on with the same search: none begins so.
-    desktop.type('9')
+    # Right after it, more letters go on with the same search: no name begins
+    # with PC0150X, so PC01500 stays current.
+    desktop.type('x')
     time.sleep(0.3)
     assert current(desktop, lst)[1] == 'PC01500'
 
@@ -66,8 +67,11 @@ def test_typed_letters_find_the_first_computer_they_begin_and_a_pause_starts_ane
     assert app.focused()['class'] == 'ListBox'
 
 
+# Latin ids: the test's folder is named after its id, and Wine takes the
+# backslashes pytest writes for other letters as folder separators.
 @pytest.mark.parametrize('typed,name', [('мир', 'МИР'), ('ёл', 'ЁЛКА'), ('жёл', 'ЖЁЛУДЬ'),
-                                        ('бор', 'Борис'), ('ел', 'ЕЛЬ')])
+                                        ('бор', 'Борис'), ('ел', 'ЕЛЬ')],
+                         ids=['mir', 'yo_elka', 'zhyolud', 'boris', 'ye_el'])
 def test_cyrillic_names_are_found_by_lower_case_letters(launch, desktop, typed, name):
     app, lst = start(launch)
     desktop.type(typed)
