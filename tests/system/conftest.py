@@ -357,19 +357,24 @@ def forbid_discovery(desktop, name='pellwyn'):
 
 
 def start_xvfb():
-    """A virtual display of its own: Xvfb takes the first free display number
-    itself and tells it, so runs started side by side never share one."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24',
-                             '-nolisten', 'tcp'], pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as told:
-        number = told.readline().strip()
-    if not number:
+    """A virtual display of its own. Runs started side by side may pick the same
+    free number; Xvfb's lock file, which holds the owner's process id, tells
+    which of them got it, and the other goes on to the next number."""
+    for n in range(90, 200):
+        lock = Path(f'/tmp/.X{n}-lock')
+        if lock.exists() or Path(f'/tmp/.X11-unix/X{n}').exists():
+            continue
+        xvfb = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 15
+        while xvfb.poll() is None and time.monotonic() < deadline:
+            with contextlib.suppress(OSError, ValueError):
+                if int(lock.read_text().strip()) == xvfb.pid:
+                    return xvfb, f':{n}'
+            time.sleep(0.05)
         xvfb.kill()
-        raise RuntimeError('Xvfb did not start')
-    return xvfb, f':{number}'
+        xvfb.wait(timeout=10)
+    raise RuntimeError('no free X display')
 
 
 @contextlib.contextmanager
