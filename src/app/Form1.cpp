@@ -30,7 +30,10 @@ Form1::Form1()
       MnuTrayShow(MnuTray, u"Показать", false),
       MnuTrayHide(MnuTray, u"Скрыть", true),
       MnuTray1(MnuTray, u"-", true),
-      MnuTrayExit(MnuTray, u"Выход", true) {
+      MnuTrayExit(MnuTray, u"Выход", true),
+      MnuList(window, u"Список"),
+      MnuListCheckAll(MnuList, u"Отметить все", true),
+      MnuListUncheckAll(MnuList, u"Снять все отметки", true) {
     for (int index = CmdSend; index <= CmdRefresh; ++index) {
         Command1.Add(index, CommandButtons[index]);
     }
@@ -47,10 +50,14 @@ Form1::Form1()
     window.TaskbarButtonCreated = [this] { OpenTaskbarProgress(*this); };
     window.BringBack = [this] { ShowFromTray(*this); };
     Command1.Click = [this](int index) { CommandClick(*this, index); };
-    List1.Click = [this] {
+    // Only a press on an item sends the focus on; ticks from the keyboard keep it.
+    List1.Click = [this](ui::ClickSource source) {
         Label3.Hide();
-        FocusTextIfVisible(*this);
+        if (source == ui::ClickSource::Mouse) FocusTextIfVisible(*this);
     };
+    List1.SetContextMenu(MnuList);
+    MnuListCheckAll.Click = [this] { List1.CheckAll(true); };
+    MnuListUncheckAll.Click = [this] { List1.CheckAll(false); };
     Text1.Change = [this] { Label3.Hide(); };
     MnuTrayShow.Click = [this] { ShowFromTray(*this); };
     MnuTrayHide.Click = [this] { HideToTray(*this); };

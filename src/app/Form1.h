@@ -28,6 +28,9 @@ struct Form1 {
     ui::MenuItem MnuTrayHide;
     ui::MenuItem MnuTray1;
     ui::MenuItem MnuTrayExit;
+    ui::Menu MnuList;
+    ui::MenuItem MnuListCheckAll;
+    ui::MenuItem MnuListUncheckAll;
 
     MainWindowState state;
     NetworkRecords network;

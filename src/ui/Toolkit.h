@@ -26,6 +26,13 @@ enum class WindowState { Normal = 0, Minimised = 1, Maximised = 2 };
 enum class Pointer { Default, Hourglass };
 enum class CloseReason { CloseBox, Code, SessionEnd };
 
+// What raised a list's Click.
+enum class ClickSource {
+    Mouse,      // a press on an item, or a reader's default action on it
+    Keyboard,   // Space on the current item, or Ctrl+A
+    Program,    // CheckAll
+};
+
 // Designs are read only while the controls are made, so their texts are the
 // program's string literals.
 
@@ -175,7 +182,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// A sorted list with a check box per item.
+// A sorted list with a check box per item. Space ticks the current item;
+// letters typed in it find an item (ui/TypeToFind.h).
 class CheckList {
 public:
     struct Impl;
@@ -184,13 +192,19 @@ public:
     CheckList(const CheckList&) = delete;
     CheckList& operator=(const CheckList&) = delete;
 
-    Event<void()> Click;   // the user clicked an item
+    Event<void(ClickSource source)> Click;   // ticks changed
 
     void Clear();
     void AddItem(const std::u16string& text);   // at its sorted place, unticked
     int Count() const;
     std::u16string Item(int index) const;
     bool Checked(int index) const;
+    // Ticks or unticks every item, then raises Click once.
+    void CheckAll(bool checked);
+    // The menu that opens when the user asks for one on the list (a right
+    // click, Shift+F10, the menu key): at the pointer, or from the keyboard at
+    // the current item, or at the list's corner while that is out of view.
+    void SetContextMenu(Menu& menu);
     // What the list shows in grey in its area, and tells screen readers as its
     // description, while it has no items; CR LF parts its lines. Empty: nothing.
     void SetEmptyText(const std::u16string& text);
@@ -249,7 +263,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// A pop-up menu; it has no menu bar and is shown only by Window::PopupMenu.
+// A pop-up menu; it has no menu bar and is shown by Window::PopupMenu, or as
+// a list's context menu.
 class Menu {
 public:
     struct Impl;

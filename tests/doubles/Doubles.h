@@ -172,6 +172,11 @@ struct ui::CheckList::Impl {
     Bounds bounds;
     // The user clicks item i: its tick toggles and Click is raised.
     void ClickItem(int index);
+    // The user presses Space on item i, the current one.
+    void PressSpace(int index);
+    // The user asks for the list's menu: it pops up, if the list has one.
+    void AskForMenu();
+    Menu* contextMenu = nullptr;
     // Items in the list's order, each after the equal ones added before it.
     std::vector<std::pair<std::u16string, bool>>& Items();
     void Add(const std::u16string& text);

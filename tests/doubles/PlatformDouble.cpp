@@ -182,6 +182,14 @@ std::string ToAnsi(std::u16string_view text) {
     return bytes;
 }
 
+// Upper case for the letters the tests use: Latin and Russian, ё among them.
+char16_t FoldCase(char16_t letter) {
+    if ((letter >= u'a' && letter <= u'z') || (letter >= u'а' && letter <= u'я')) {
+        return static_cast<char16_t>(letter - 0x20);
+    }
+    return letter == u'ё' ? u'Ё' : letter;
+}
+
 int SetWindowPos(std::uintptr_t window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                  unsigned flags) {
     Note("SetWindowPos(" + std::to_string(window) + "," + std::to_string(insertAfter) + "," +

@@ -250,7 +250,17 @@ void TextBox::SetHeight(float twips) { impl_->bounds.height = twips; }
 void CheckList::Impl::ClickItem(int index) {
     auto& item = Items()[static_cast<std::size_t>(index)];
     item.second = !item.second;
-    if (self->Click) self->Click();
+    self->Click(ClickSource::Mouse);
+}
+
+void CheckList::Impl::PressSpace(int index) {
+    auto& item = Items()[static_cast<std::size_t>(index)];
+    item.second = !item.second;
+    self->Click(ClickSource::Keyboard);
+}
+
+void CheckList::Impl::AskForMenu() {
+    if (contextMenu != nullptr) Note("List1.PopupMenu=" + doubles::Utf8(contextMenu->impl().caption));
 }
 
 // Sorting what was added since the last read keeps a refill at n log n.
@@ -299,6 +309,12 @@ std::u16string CheckList::Item(int index) const {
 bool CheckList::Checked(int index) const {
     return impl_->Items()[static_cast<std::size_t>(index)].second;
 }
+void CheckList::CheckAll(bool checked) {
+    Note(std::string("List1.CheckAll=") + (checked ? "true" : "false"));
+    for (auto& item : impl_->Items()) item.second = checked;
+    Click(ClickSource::Program);
+}
+void CheckList::SetContextMenu(Menu& menu) { impl_->contextMenu = &menu; }
 void CheckList::SetEmptyText(const std::u16string& text) {
     Note("List1.EmptyText=" + doubles::Utf8(text));
     impl_->emptyText = text;

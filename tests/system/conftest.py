@@ -196,7 +196,8 @@ def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None, 
     """The fixture of the mpr.dll double, as bytes in Windows-1251.
 
     records: (local, remote, comment, provider) with None for a null text;
-    generate: (count, prefix) for count computers; fail: (batch, code) pairs;
+    generate: (count, prefix) for count computers PREFIX000001 and on, or
+    (count, prefix, digits) for numbers of that many digits; fail: (batch, code) pairs;
     empty_from: the batch from which every answer is a success with no records."""
     lines = [f'open\t{open_result}']
     lines += [f'fail\t{batch}\t{code}' for batch, code in fail]
@@ -208,7 +209,7 @@ def neighbourhood(records=(), generate=None, open_result=0, fail=(), most=None, 
         fields = ['\\N' if t is None else t for t in texts]
         lines.append('\t'.join(['r', '2', '1', '2', '2', *fields]))
     if generate:
-        lines.append(f'gen\t{generate[0]}\t{generate[1]}')
+        lines.append('\t'.join(['gen', *map(str, generate)]))
     return ('\n'.join(lines) + '\n').encode('cp1251')
 
 
@@ -355,10 +356,24 @@ def forbid_discovery(desktop, name='pellwyn'):
                 '/d', '0', '/f', check=True)
 
 
-def free_display():
+def start_xvfb():
+    """A virtual display of its own. Runs started side by side may pick the same
+    free number; Xvfb's lock file, which holds the owner's process id, tells
+    which of them got it, and the other goes on to the next number."""
     for n in range(90, 200):
-        if not Path(f'/tmp/.X{n}-lock').exists() and not Path(f'/tmp/.X11-unix/X{n}').exists():
-            return f':{n}'
+        lock = Path(f'/tmp/.X{n}-lock')
+        if lock.exists() or Path(f'/tmp/.X11-unix/X{n}').exists():
+            continue
+        xvfb = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 15
+        while xvfb.poll() is None and time.monotonic() < deadline:
+            with contextlib.suppress(OSError, ValueError):
+                if int(lock.read_text().strip()) == xvfb.pid:
+                    return xvfb, f':{n}'
+            time.sleep(0.05)
+        xvfb.kill()
+        xvfb.wait(timeout=10)
     raise RuntimeError('no free X display')
 
 
@@ -371,9 +386,7 @@ def open_desktop(work=WORK, before_wine=None):
     if not EXE.exists() or not INSPECT.exists():
         raise RuntimeError(f'build the Windows preset first: {EXE} is missing')
     work.mkdir(parents=True, exist_ok=True)
-    display = free_display()
-    xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     prefix = work / 'prefix'
     shutil.rmtree(prefix, ignore_errors=True)
     d = Desktop(display, prefix)

@@ -17,9 +17,11 @@
 //   inspect acc-do HWND CHILD  does the child's default action
 //   inspect acc-hold HWND      holds the window's object until the window is gone,
 //                              then prints what the object answers
-//   inspect acc-events PID SECONDS   prints the focus, state-change and
+//   inspect acc-events PID SECONDS [bare]   prints the focus, state-change and
 //                              description-change events of the process as a
-//                              screen reader hears them, one line each
+//                              screen reader hears them, one line each; bare:
+//                              without asking the object about each, for
+//                              events by the thousand
 //   inspect acc-system-events PID SECONDS   the same for the system's events (sound,
 //                              alert, foreground, dialog start and end) and the focus
 //   inspect memory PID         the process's private bytes and working set
@@ -33,6 +35,9 @@
 //   inspect tick LIST FIRST LAST   does the default action of the list's items
 //                              FIRST to LAST (from 0), as a reader would
 //   inspect clipboard          the clipboard's text and its formats
+//   inspect acc-focus HWND     of a long list, through its client object: the
+//                              child count, the focused child and its name
+//   inspect acc-ticks HWND     the same and the ids of the checked children
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -483,6 +488,47 @@ int AccessibleHit(HWND hwnd, long x, long y) {
     return 0;
 }
 
+int AccessibleTicks(HWND hwnd, bool ticks) {
+    CoInitialize(nullptr);
+    IAccessible* acc = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    std::string out = "{\"hr\":" + Hresult(hr);
+    if (SUCCEEDED(hr) && acc != nullptr) {
+        LONG count = 0;
+        acc->get_accChildCount(&count);
+        VARIANT focus;
+        VariantInit(&focus);
+        acc->get_accFocus(&focus);
+        const long focused = focus.vt == VT_I4 ? focus.lVal : 0;
+        out += ",\"count\":" + Number(count) + ",\"focus\":" + Answer(focus);
+        if (focused > 0) {
+            BSTR name = nullptr;
+            const HRESULT named = acc->get_accName(Child(focused), &name);
+            out += ",\"focus_name\":" + Text(name, named);
+        }
+        if (ticks) {
+            out += ",\"checked\":[";
+            bool first = true;
+            for (long id = 1; id <= count; ++id) {
+                VARIANT state;
+                VariantInit(&state);
+                acc->get_accState(Child(id), &state);
+                if (state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_CHECKED) != 0) {
+                    out += (first ? "" : ",") + Number(id);
+                    first = false;
+                }
+                VariantClear(&state);
+            }
+            out += "]";
+        }
+        acc->Release();
+    }
+    std::printf("%s}\n", out.c_str());
+    CoUninitialize();
+    return 0;
+}
+
 int AccessibleAction(HWND hwnd, long id) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
@@ -608,6 +654,8 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG chi
     if (!clientOnly || object == OBJID_CLIENT) heard.push_back({event, hwnd, object, child});
 }
 
+bool bare = false;
+
 void Report(DWORD event, HWND hwnd, LONG object, LONG child) {
     std::string out = "{\"event\":" + Number(event) + ",\"hwnd\":" + Handle(hwnd) +
                       ",\"class\":" + Quote(ClassOf(hwnd)) + ",\"object\":" + Number(object) +
@@ -615,7 +663,7 @@ void Report(DWORD event, HWND hwnd, LONG object, LONG child) {
     IAccessible* acc = nullptr;
     VARIANT id;
     VariantInit(&id);
-    if (SUCCEEDED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object),
+    if (!bare && SUCCEEDED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object),
                                             static_cast<DWORD>(child), &acc, &id)) &&
         acc != nullptr) {
         VARIANT state;
@@ -763,7 +811,10 @@ int main(int argc, char** argv) {
     }
     if (command == "clipboard") return Clipboard();
     if (command == "item" && argc > 3) return ListItem(ParseHandle(argv[2]), std::atoi(argv[3]));
+    if (command == "acc-focus" && argc > 2) return AccessibleTicks(ParseHandle(argv[2]), false);
+    if (command == "acc-ticks" && argc > 2) return AccessibleTicks(ParseHandle(argv[2]), true);
     if ((command == "acc-events" || command == "acc-system-events") && argc > 3) {
+        bare = argc > 4 && std::string(argv[4]) == "bare";
         return AccessibleEvents(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)),
                                 static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)),
                                 command == "acc-system-events");

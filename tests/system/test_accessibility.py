@@ -35,11 +35,12 @@ UNTICK = 'Снять отметку'
 class Reader:
     """The inspection program listening to one process's focus and state-change events."""
 
-    def __init__(self, desktop, app):
+    def __init__(self, desktop, app, bare=False):
         self.path = app.folder / 'reader-events.txt'
         self.file = open(self.path, 'w')
         self.process = subprocess.Popen(
-            ['wine', str(INSPECT), 'acc-events', str(app.window()['pid']), '300'],
+            ['wine', str(INSPECT), 'acc-events', str(app.window()['pid']), '300',
+             *(['bare'] if bare else [])],
             env=desktop.env, stdout=self.file, stderr=subprocess.DEVNULL)
         wait_for(lambda: self.lines() and self.lines()[0].get('listening'), what='the reader')
 
@@ -62,8 +63,8 @@ class Reader:
 def listen(desktop):
     readers = []
 
-    def start(app):
-        readers.append(Reader(desktop, app))
+    def start(app, bare=False):
+        readers.append(Reader(desktop, app, bare))
         return readers[-1]
 
     yield start

@@ -36,14 +36,24 @@ def focus_the_list(desktop, app):
     wait_for(lambda: (app.focused() or {}).get('class') == 'ListBox', what='the list focused')
 
 
-def test_space_toggles_the_current_item_as_a_click_does(launch, desktop):
+def test_space_toggles_the_current_item_and_the_focus_stays_for_the_next(launch, desktop):
     app = sent_and_shown(launch, desktop)
-    alpha = app.items().index('ALPHA')       # ticked and current after the click on it
+    items = app.items()
+    alpha = items.index('ALPHA')             # ticked and current after the click on it
     focus_the_list(desktop, app)
     desktop.key('space')
     assert wait_for(lambda: not ticks(app)[alpha], what='the tick to go')
     assert wait_for(lambda: not label3(app), what='«отправлено» to go')
-    assert wait_for(lambda: app.focused()['class'] == 'Edit', what='the focus back in the text')
+    assert app.focused()['class'] == 'ListBox'
+    # Tick after tick from the keyboard without leaving the list.
+    desktop.key('Down', 'space', 'Down', 'space')
+    wanted = [i in (alpha + 1, alpha + 2) for i in range(len(items))]
+    assert wait_for(lambda: ticks(app) == wanted, what='two more ticks')
+    assert app.focused()['class'] == 'ListBox'
+    # A click on an item still sends the focus on to the text.
+    desktop.click(*item_centre(app, alpha))
+    wait_for(lambda: ticks(app)[alpha], what='the clicked tick')
+    assert wait_for(lambda: app.focused()['class'] == 'Edit', what='the focus in the text')
 
 
 def test_a_held_space_toggles_once(launch, desktop):

@@ -198,7 +198,7 @@ TEST_F(FormTest, FocusGoesToTextOnlyWhileItIsVisible) {
     Start();
     form->Command1.impl().Press(CmdMinimise);
     ForgetJournal();
-    form->List1.Click();
+    form->List1.Click(ui::ClickSource::Mouse);
     form->Command1.impl().Press(CmdClear);
     EXPECT_EQ(Count("Text1.SetFocus"), 0);
 }

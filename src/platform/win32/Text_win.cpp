@@ -28,4 +28,9 @@ std::string ToAnsi(std::u16string_view text) {
     return bytes;
 }
 
+char16_t FoldCase(char16_t letter) {
+    CharUpperBuffW(reinterpret_cast<wchar_t*>(&letter), 1);
+    return letter;
+}
+
 }  // namespace platform

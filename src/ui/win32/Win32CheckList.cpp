@@ -1,6 +1,7 @@
 // The sorted check-box list on Win32: an owner-drawn sorted list box whose
 // item data is the tick.
 
+#include "ui/TypeToFind.h"
 #include "ui/win32/Win32Internal.h"
 #include "ui/win32/Win32ListAccessible.h"
 
@@ -43,6 +44,8 @@ struct CheckList::Impl {
     bool updating = false;
     ListReader reader;
     std::u16string emptyText;
+    TypedSearch search;
+    Menu* menu = nullptr;
 
     // Adding with redraw on repaints the whole list per item: suspend it and
     // let the posted message repaint once the synchronous work is done.
@@ -55,7 +58,43 @@ struct CheckList::Impl {
 
     void Draw(const DRAWITEMSTRUCT& item) const;
     bool PaintEmptyText() const;
+    bool AskForMenu(LPARAM at);
+
+    // Repainted once, however many items change.
+    void TickAll(bool checked) {
+        BeginUpdate();
+        for (int i = 0, count = self->Count(); i < count; ++i) {
+            if (ItemChecked(hwnd, i) != checked) Toggle(hwnd, i);
+        }
+    }
 };
+
+// The menu opens at the pointer; from the keyboard (at is -1) below the
+// current item, or at the list's corner while that is out of view. A right
+// click outside the items' area is left to the list: its scroll bar has a menu.
+bool CheckList::Impl::AskForMenu(LPARAM at) {
+    if (menu == nullptr) return false;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT place{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        place = {};
+        const LRESULT current = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+        RECT item{};
+        if (current >= 0 && SendMessageW(hwnd, LB_GETITEMRECT, current,
+                                         reinterpret_cast<LPARAM>(&item)) != LB_ERR &&
+            IntersectRect(&item, &item, &client)) {
+            place = {item.left + item.bottom - item.top, item.bottom};
+        }
+        ClientToScreen(hwnd, &place);
+    } else {
+        POINT inside = place;
+        ScreenToClient(hwnd, &inside);
+        if (!PtInRect(&client, inside)) return false;
+    }
+    PopupMenuAt(GetParent(hwnd), *menu, place);
+    return true;
+}
 
 void CheckList::Impl::Draw(const DRAWITEMSTRUCT& item) const {
     HDC dc = item.hDC;
@@ -112,24 +151,40 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const int hit = ListItemAt(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (hit >= 0) {
             Toggle(hwnd, hit);
-            list->self->Click();
+            list->self->Click(ui::ClickSource::Mouse);
         }
         return result;
     }
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        // Once a press: the key's repeats change nothing.
+        const bool repeat = (lParam & (1 << 30)) != 0;
         if (wParam == VK_SPACE) {
-            // Once a press: the key's repeats change nothing.
-            const bool repeat = (lParam & (1 << 30)) != 0;
             const int current = static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
             if (!repeat && current >= 0) {
                 Toggle(hwnd, current);
-                list->self->Click();
+                list->self->Click(ui::ClickSource::Keyboard);
+            }
+            return 0;
+        }
+        // Ctrl+A; with Alt too it is AltGr, which types a letter.
+        if (wParam == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+            if (!repeat) {
+                list->TickAll(true);
+                list->self->Click(ui::ClickSource::Keyboard);
             }
             return 0;
         }
         break;
-    case WM_CHAR:
-        if (wParam == L' ') return 0;
+    }
+    case WM_CHAR: {
+        // Letters find an item, in place of the list box's own search.
+        const int found = FindTyped(list->search, *list->self, static_cast<char16_t>(wParam),
+                                    static_cast<std::uint32_t>(GetMessageTime()));
+        if (found >= 0) CallOriginal(hwnd, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        if (list->AskForMenu(lParam)) return 0;
         break;
     case WM_PAINT:
         if (list->PaintEmptyText()) return 0;
@@ -170,7 +225,7 @@ CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make
     l.sink.owner = &l;
     l.reader.Attach(*this, [](CheckList& list, int index) {
         Toggle(list.impl().hwnd, index);
-        list.Click();
+        list.Click(ClickSource::Mouse);
     });
     Subclass(l.hwnd, ReadableListProc);
 }
@@ -211,6 +266,14 @@ int CheckList::Count() const {
 std::u16string CheckList::Item(int index) const { return ItemText(impl_->hwnd, index); }
 
 bool CheckList::Checked(int index) const { return ItemChecked(impl_->hwnd, index); }
+
+void CheckList::CheckAll(bool checked) {
+    impl_->TickAll(checked);
+    Click(ClickSource::Program);
+}
+
+void CheckList::SetContextMenu(Menu& menu) { impl_->menu = &menu; }
+
 float CheckList::Left() const { return ControlGet(impl_->hwnd, Edge::Left); }
 float CheckList::Width() const { return ControlGet(impl_->hwnd, Edge::Width); }
 void CheckList::SetLeft(float twips) { ControlSet(impl_->hwnd, Edge::Left, twips); }

@@ -91,6 +91,10 @@ inline LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return CallWindowProcW(SinkOf(hwnd)->original, hwnd, message, wParam, lParam);
 }
 
+// Pops menu up at a point of the screen for window, and raises the Click of
+// the item chosen once it has closed.
+void PopupMenuAt(HWND window, Menu& menu, POINT at);
+
 }  // namespace ui::win32
 
 struct ui::Window::Impl {

@@ -405,12 +405,15 @@ void Window::SetPointer(Pointer pointer) {
 
 void Window::SetNotificationIcon(std::uint32_t id) { impl_->notificationIcon = id; }
 
-// The menu closes when the user clicks elsewhere only if the window is in the
-// foreground; the posted WM_NULL lets a second pop-up work at once.
 void Window::PopupMenu(Menu& menu) {
-    HWND hwnd = impl_->hwnd;
     POINT at{};
     GetCursorPos(&at);
+    win32::PopupMenuAt(impl_->hwnd, menu, at);
+}
+
+// The menu closes when the user clicks elsewhere only if the window is in the
+// foreground; the posted WM_NULL lets a second pop-up work at once.
+void win32::PopupMenuAt(HWND hwnd, Menu& menu, POINT at) {
     SetForegroundWindow(hwnd);
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenu(menu.impl().menu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, at.x,

@@ -7,7 +7,8 @@
 //   max N                     at most N records a batch
 //   empty BATCH               listing calls from BATCH on answer success with no records
 //   r SCOPE TYPE DISPLAY USAGE LOCAL REMOTE COMMENT PROVIDER    \N is a null text
-//   gen COUNT PREFIX          COUNT computers \\PREFIX000001 and on
+//   gen COUNT PREFIX [DIGITS] COUNT computers \\PREFIX000001 and on, the number
+//                             in DIGITS digits (6 unless told)
 // The fixture is read again at every WNetOpenEnumA.
 #include "DoubleFiles.h"
 
@@ -71,9 +72,10 @@ DWORD ReadFixture(Enumeration& e) {
             e.records.push_back(r);
         } else if (f[0] == "gen" && f.size() > 2) {
             const int count = std::atoi(f[1].c_str());
+            const int digits = f.size() > 3 ? std::atoi(f[3].c_str()) : 6;
             for (int i = 1; i <= count; ++i) {
                 char name[64];
-                std::snprintf(name, sizeof name, "\\\\%s%06d", f[2].c_str(), i);
+                std::snprintf(name, sizeof name, "\\\\%s%0*d", f[2].c_str(), digits, i);
                 Record r;
                 r.texts[1] = name;
                 r.texts[3] = "Microsoft Windows Network";
