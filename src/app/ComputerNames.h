@@ -24,7 +24,7 @@ private:
     HashIndex index_;
 };
 
-// The name with its Latin, Greek and Cyrillic letters in capitals, one UTF-16
-// unit for one (no letter turns into two: "ß" stays).
+// The name with its letters in the case the system compares them in, one
+// UTF-16 unit for one (platform::FoldCase).
 std::u16string FoldName(std::u16string_view name);
 bool SameComputerName(std::u16string_view a, std::u16string_view b);
