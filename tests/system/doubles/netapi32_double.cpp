@@ -7,13 +7,15 @@
 // "<TAB>hold" only once a file netapi32-release.txt is beside the exe.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "DoubleFiles.h"
 
 namespace {
 
-SRWLOCK logGuard = SRWLOCK_INIT;   // sends come from several threads at once
+doubles::OpenLog sendLog(L"netapi32-log.txt");   // sends come from many threads at once
 
 std::string Utf8(const wchar_t* text) {
     if (text == nullptr) return {};
@@ -42,9 +44,15 @@ void WaitForRelease() {
     }
 }
 
-Reply Answer(const std::string& name) {
+// The fixture's answers: the first line for a name wins, the last "*" line
+// answers every other name.
+struct Answers {
+    std::unordered_map<std::string, Reply> named;
     Reply others;
-    std::string fixture = doubles::ReadFile(L"netapi32-fixture.txt");
+};
+
+Answers Parse(const std::string& fixture) {
+    Answers answers;
     std::size_t start = 0;
     while (start < fixture.size()) {
         std::size_t end = fixture.find('\n', start);
@@ -61,10 +69,61 @@ Reply Answer(const std::string& name) {
             reply.held = std::strcmp(rest + 1, "hold") == 0;
             reply.delay = std::strtoul(rest + 1, nullptr, 10);
         }
-        if (line.compare(0, tab, name) == 0) return reply;
-        if (line.compare(0, tab, "*") == 0) others = reply;
+        const std::string name = line.substr(0, tab);
+        answers.named.emplace(name, reply);
+        if (name == "*") answers.others = reply;
     }
-    return others;
+    return answers;
+}
+
+// The fixture is read again only when its size or last-write time changed (a
+// test may rewrite it while the program runs), not on every one of thousands
+// of calls from many threads.
+struct Stamp {
+    bool exists = false;
+    DWORD sizeLow = 0, sizeHigh = 0;
+    FILETIME written = {};
+
+    bool operator==(const Stamp& o) const {
+        return exists == o.exists && sizeLow == o.sizeLow && sizeHigh == o.sizeHigh &&
+               CompareFileTime(&written, &o.written) == 0;
+    }
+};
+
+Stamp StampOf(const std::wstring& path) {
+    Stamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return stamp;
+    stamp.exists = true;
+    stamp.sizeLow = data.nFileSizeLow;
+    stamp.sizeHigh = data.nFileSizeHigh;
+    stamp.written = data.ftLastWriteTime;
+    return stamp;
+}
+
+SRWLOCK fixtureGuard = SRWLOCK_INIT;
+Stamp fixtureStamp;   // of what fixture holds; "absent" at first, as are no answers
+std::shared_ptr<const Answers> fixture = std::make_shared<const Answers>();
+
+Reply Answer(const std::string& name) {
+    static const std::wstring path = doubles::BesideExe(L"netapi32-fixture.txt");
+    // Taken before the reading: a file changing while read is read again next time.
+    const Stamp now = StampOf(path);
+    AcquireSRWLockShared(&fixtureGuard);
+    std::shared_ptr<const Answers> answers = now == fixtureStamp ? fixture : nullptr;
+    ReleaseSRWLockShared(&fixtureGuard);
+    if (answers == nullptr) {
+        AcquireSRWLockExclusive(&fixtureGuard);
+        if (!(now == fixtureStamp)) {
+            const std::string text = doubles::ReadFile(L"netapi32-fixture.txt");
+            fixture = std::make_shared<const Answers>(Parse(text));
+            fixtureStamp = now;
+        }
+        answers = fixture;
+        ReleaseSRWLockExclusive(&fixtureGuard);
+    }
+    const auto found = answers->named.find(name);
+    return found != answers->named.end() ? found->second : answers->others;
 }
 
 }  // namespace
@@ -75,13 +134,10 @@ extern "C" DWORD WINAPI NetMessageBufferSend(LPCWSTR server, LPCWSTR to, LPCWSTR
     if (reply.held) WaitForRelease();
     if (reply.delay != 0) Sleep(reply.delay);
     const DWORD answer = reply.code;
-    AcquireSRWLockExclusive(&logGuard);
-    doubles::Log(L"netapi32-log.txt",
-                 "{\"server\":" + Name(server) + ",\"to\":" + Name(to) + ",\"from\":" +
-                     Name(from) + ",\"bytes\":\"" + doubles::Hex(buffer, length) +
-                     "\",\"length\":" + std::to_string(length) +
-                     ",\"answer\":" + std::to_string(answer) + "}");
-    ReleaseSRWLockExclusive(&logGuard);
+    sendLog.Write("{\"server\":" + Name(server) + ",\"to\":" + Name(to) + ",\"from\":" +
+                  Name(from) + ",\"bytes\":\"" + doubles::Hex(buffer, length) +
+                  "\",\"length\":" + std::to_string(length) +
+                  ",\"answer\":" + std::to_string(answer) + "}");
     return answer;
 }
 
