@@ -87,7 +87,7 @@ def recipients(app):
 
 @pytest.mark.parametrize('way', ['cmd', 'host'])
 def test_a_send_with_one_failure_prints_that_name_and_exits_1(copy, way):
-    app = copy(answers={'ВТОРОЙ': 2273})
+    app = copy(answers={'второй': 2273})   # the double matches names exactly
     args = ['/to:ALPHA,второй', '/to:gamma,Alpha', 'Обед']
     if way == 'cmd':
         code, printed = through_cmd(app, subprocess.list2cmdline([app.exe.name, *args]))
