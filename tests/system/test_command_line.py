@@ -312,3 +312,29 @@ def test_a_send_while_the_window_runs_leaves_it_hidden(desktop, hidden_window):
     assert hidden(desktop, app)
     assert [w['hwnd'] for w in desktop.inspect('window')['windows']] == [app.hwnd]
     assert processes(app) == 1 and one_icon(desktop, app)
+
+
+# --- The usage ----------------------------------------------------------------
+
+def test_the_usage_is_printed_on_the_console_or_shown_in_a_box(desktop, copy):
+    app = copy()
+    code, printed = through_cmd(app, 'pellwyn.exe /?')
+    assert code == 0
+    assert printed[0] == 'Pellwyn: отправка сообщения на компьютеры сети.'
+    assert '  2  ошибка в командной строке или в тексте: ничего не отправлено.' in printed
+
+    # A host without a console, no standard handles: the usage comes in a box.
+    host = subprocess.Popen([*desktop.wrap, 'wine', 'console_host.exe', 'host.txt', '-', 'none',
+                             app.exe.name, '/?'], env=environment(app), cwd=app.folder,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        box = wait_for(lambda: desktop.inspect('msgbox')['boxes'], what='the usage box')[0]
+        assert box['title'] == 'Pellwyn'
+        shown_text = '\n'.join(c['text'] for c in box['controls'] if c['class'] == 'Static')
+        assert 'pellwyn.exe /to:ИМЯ[,ИМЯ...]' in shown_text and 'Код завершения:' in shown_text
+        desktop.inspect('post', box['hwnd'], 273, 1, 0)   # WM_COMMAND IDOK
+        host.wait(timeout=30)
+    finally:
+        host.kill()
+    assert (app.folder / 'host.txt').read_text(encoding='utf-8').startswith('exit 0\n')
+    assert sent_messages(app) == []
