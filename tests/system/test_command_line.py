@@ -211,24 +211,41 @@ def test_each_wrong_command_line_exits_2_and_sends_nothing(copy, args, stdin, mi
 
 # --- Nothing of the window's -------------------------------------------------
 
-def registry(desktop, folder, key):
-    """The key's export, section by section; Wine's own record of the network
-    cards (written as the namespace's loopback comes up) left out."""
-    path = folder / 'export.reg'
-    path.unlink(missing_ok=True)
-    desktop.reg('export', key, f'Z:{path}', '/y', check=True)
-    sections = {}
-    for block in path.read_text(encoding='utf-16').split('\n['):
-        head, _, body = block.partition('\n')
-        if 'NetworkCards' not in head:
+# Where a program could write: the user's keys and the machine's for this program.
+KEYS = ('HKCU', r'HKLM\Software\Policies', r'HKLM\Software\pellwyn',
+        r'HKLM\Software\Wow6432Node\pellwyn')
+
+
+def export(desktop, folder, key):
+    """The key's text as reg export writes it; '' for a key that is not there.
+    An export cut short with exit code 0 has been seen under load, so a key's
+    text counts once two exports agree."""
+    texts = []
+    for attempt in range(6):
+        path = folder / f'export-{len(list(folder.glob("export-*.reg")))}.reg'
+        desktop.reg('export', key, f'Z:{path}', '/y')
+        texts.append(path.read_text(encoding='utf-16') if path.exists() else '')
+        if len(texts) > 1 and texts[-1] == texts[-2]:
+            return texts[-1]
+    raise AssertionError(f'no two exports of {key} agree')
+
+
+def registry(desktop, folder):
+    """Each of KEYS, section by section."""
+    exported = {}
+    for key in KEYS:
+        sections = {}
+        for block in export(desktop, folder, key).split('\n['):
+            head, _, body = block.partition('\n')
             sections[head] = body
-    return sections
+        exported[key] = sections
+    return exported
 
 
 def test_a_send_shows_no_window_and_writes_nothing_into_the_registry(desktop, copy):
     app = copy(answers={'A': (0, 'hold')})
     desktop.wine('cmd', '/c', 'exit')   # whatever Wine writes at a first start, first
-    before = {key: registry(desktop, app.folder, key) for key in ('HKCU', r'HKLM\Software')}
+    before = registry(desktop, app.folder)
     tray = [desktop.pixels(icon_area(desktop, i)) for i in (0, 1)]
     sending = started(app, '/to:A,B', 'Обед')
     wait_for(lambda: recipients(app) == ['B'], what='the send to B')
@@ -241,7 +258,7 @@ def test_a_send_shows_no_window_and_writes_nothing_into_the_registry(desktop, co
     (app.folder / 'netapi32-release.txt').write_text('')
     assert sending.wait(timeout=60) == 0
     assert recipients(app) == ['A', 'B']
-    after = {key: registry(desktop, app.folder, key) for key in ('HKCU', r'HKLM\Software')}
+    after = registry(desktop, app.folder)
     for key in before:
         changed = {s for s in before[key].keys() | after[key].keys()
                    if before[key].get(s) != after[key].get(s)}
