@@ -217,17 +217,10 @@ KEYS = ('HKCU', r'HKLM\Software\Policies', r'HKLM\Software\pellwyn',
 
 
 def export(desktop, folder, key):
-    """The key's text as reg export writes it; '' for a key that is not there.
-    An export cut short with exit code 0 has been seen under load, so a key's
-    text counts once two exports agree."""
-    texts = []
-    for attempt in range(6):
-        path = folder / f'export-{len(list(folder.glob("export-*.reg")))}.reg'
-        desktop.reg('export', key, f'Z:{path}', '/y')
-        texts.append(path.read_text(encoding='utf-16') if path.exists() else '')
-        if len(texts) > 1 and texts[-1] == texts[-2]:
-            return texts[-1]
-    raise AssertionError(f'no two exports of {key} agree')
+    """The key's text as reg export writes it; '' for a key that is not there."""
+    path = folder / f'export-{len(list(folder.glob("export-*.reg")))}.reg'
+    desktop.reg('export', key, f'Z:{path}', '/y')
+    return path.read_text(encoding='utf-16') if path.exists() else ''
 
 
 def registry(desktop, folder):
