@@ -1,9 +1,9 @@
 # pellwyn.exe's linker script: the installed linker's own default script with
-# three edits, each taking one file-aligned section out of the exe. An edit
+# four edits, each taking one file-aligned section out of the exe. An edit
 # whose pattern the default script no longer has stops the configure.
 #
 #   pellwyn_linker_script(OUTPUT)         writes the script for this toolchain
-#   pellwyn_edit_linker_script(TEXT VAR)  the three edits on a default script
+#   pellwyn_edit_linker_script(TEXT VAR)  the four edits on a default script
 
 # The whole output section NAME (with a comment just before it), in VAR;
 # stops the configure for EDIT unless it is there exactly once.
@@ -84,6 +84,24 @@ function(pellwyn_edit_linker_script text var)
     "${edit}" text)
   pellwyn_linker_replace("${text}" "  /DISCARD/ :\n  {\n"
     "  /DISCARD/ :\n  {\n    *(.eh_frame*)\n" "${edit}" text)
+
+  # 4. The import tables (.idata) at the start of .rdata: the loader fills
+  #    in the import address table itself, in read-only data too. Without a
+  #    section called .idata, ld takes the headers' import directory
+  #    (.idata$2 up to .idata$4) and address table (.idata$5 up to .idata$6)
+  #    from symbols of those names, which hold offsets from the image base.
+  set(edit "the import tables (.idata) into .rdata")
+  pellwyn_linker_section("${text}" .idata "${edit}" idata)
+  pellwyn_linker_section_body("${idata}" idata_body)
+  foreach(part 2 4 5 6)
+    set(keep "    KEEP (SORT(*)(.idata$${part}))\n")
+    pellwyn_linker_replace("${idata_body}" "${keep}" "    \".idata$${part}\" = ABSOLUTE(. - __image_base__) ;\n${keep}"
+      "${edit}" idata_body)
+  endforeach()
+  pellwyn_linker_replace("${text}" "${idata}" "\n" "${edit}" text)
+  pellwyn_linker_replace("${text}" "  .rdata BLOCK(__section_alignment__) :\n  {\n"
+    "  .rdata BLOCK(__section_alignment__) :\n  {\n    /* .idata */\n${idata_body}"
+    "${edit}" text)
 
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()

@@ -113,10 +113,32 @@ def test_the_unstripped_exe_is_the_exes_own_link(tmp_path):
         f'{UNSTRIPPED.name} is not the link pellwyn.exe was stripped from'
 
 
-def test_the_tls_template_the_crt_tables_and_the_unwind_tables_have_no_sections_of_their_own():
+def test_the_tls_template_crt_tables_unwind_tables_and_imports_have_no_sections_of_their_own():
     _, sections = pe_sections(EXE.read_bytes())
     names = [name for name, _, _ in sections]
-    assert not {'.tls', '.CRT', '.eh_frame'} & set(names), names
+    assert not {'.tls', '.CRT', '.eh_frame', '.idata'} & set(names), names
+
+
+def test_the_headers_point_at_the_import_tables_in_rdata():
+    data = EXE.read_bytes()
+    pe = struct.unpack_from('<I', data, 0x3c)[0]
+    optional = pe + 24
+    table = optional + struct.unpack_from('<H', data, pe + 20)[0]
+    count = struct.unpack_from('<H', data, pe + 6)[0]
+    headers = {}
+    for i in range(count):
+        name, in_memory, address, _, _, _, _, _, _, flags = struct.unpack_from(
+            '<8sIIIIIIHHI', data, table + 40 * i)
+        headers[name.rstrip(b'\0').decode()] = (address, in_memory, flags)
+    address, in_memory, flags = headers['.rdata']
+    assert not flags & 0xa0000000, 'executable or writable .rdata'   # IMAGE_SCN_MEM_EXECUTE, _WRITE
+    directories = optional + 96
+    for index, what in ((1, 'import directory'), (12, 'import address table')):
+        start, size = struct.unpack_from('<II', data, directories + 8 * index)
+        assert size and address <= start and start + size <= address + in_memory, \
+            f'the {what} is not in .rdata'
+    # The loader walks the import directory: every DLL the exe needs at start-up is there.
+    assert {'kernel32.dll', 'user32.dll', 'comctl32.dll'} <= imports(), imports()
 
 
 def default_linker_script():
@@ -130,6 +152,7 @@ def default_linker_script():
 TLS_EDIT = 'the TLS template (.tls) into .data'
 CRT_EDIT = "the CRT's tables (.CRT) into .data"
 UNWIND_EDIT = 'the unwind tables (.eh_frame) out'
+IMPORTS_EDIT = 'the import tables (.idata) into .rdata'
 
 
 # A default script that lacks what an edit changes, as after a binutils update.
@@ -146,6 +169,12 @@ UNWIND_EDIT = 'the unwind tables (.eh_frame) out'
     pytest.param('__rt_psrelocs_end = .;', '__rt_psrelocs_end = . ;', UNWIND_EDIT,
                  id='no end of the pseudo-relocations'),
     pytest.param('  /DISCARD/ :\n  {', '  /DISCARD/ : {', UNWIND_EDIT, id='no /DISCARD/'),
+    pytest.param('  .idata BLOCK', '  .idata_ BLOCK', IMPORTS_EDIT, id='no .idata'),
+    pytest.param('KEEP (SORT(*)(.idata$5))', 'KEEP (SORT(*)(.idata$5 ))', IMPORTS_EDIT,
+                 id='no import address table'),
+    pytest.param('  .rdata BLOCK(__section_alignment__) :\n  {',
+                 '  .rdata BLOCK(__section_alignment__) : {', IMPORTS_EDIT,
+                 id='.rdata opens otherwise'),
 ])
 def test_the_linker_script_is_the_default_one_edited_or_the_configure_stops(tmp_path, old, new,
                                                                             edit):
