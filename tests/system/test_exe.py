@@ -213,10 +213,9 @@ def test_the_package_holds_the_exe_and_the_readme():
                         (ROOT / 'CMakeLists.txt').read_text()).group(1)
     archive = BUILD / f'Pellwyn-{version}-win32.zip'
     with zipfile.ZipFile(archive) as z:
-        assert sorted(z.namelist()) == ['PolicyDefinitions/en-US/pellwyn.adml',
-                                        'PolicyDefinitions/pellwyn.admx',
-                                        'PolicyDefinitions/ru-RU/pellwyn.adml',
-                                        'README.txt', 'pellwyn.exe']
+        files = sorted(name for name in z.namelist() if not name.endswith('/'))
+        assert files == ['PolicyDefinitions/en-US/pellwyn.adml', 'PolicyDefinitions/pellwyn.admx',
+                         'PolicyDefinitions/ru-RU/pellwyn.adml', 'README.txt', 'pellwyn.exe']
         assert z.read('pellwyn.exe') == EXE.read_bytes()
         readme = z.read('README.txt').decode('utf-8-sig')
     assert readme.startswith(f'Pellwyn {version}\r\n')
