@@ -497,7 +497,7 @@ def test_the_usage_is_printed_or_shown_in_a_box(desktop, here):
     code, text = started(desktop, here, 'cmd', ['script_probe.exe', '/?'])
     assert code == 0
     assert lines(text)[0] == 'Pellwyn: отправка сообщения на компьютеры сети.'
-    assert '  2  ошибка в командной строке или в тексте: ничего не отправлено.' in lines(text)
+    assert '  2  ошибка в командной строке: ничего не отправлено.' in lines(text)
 
     # No console and no standard output: the usage comes in a box.
     host = subprocess.Popen([*desktop.wrap, 'wine', 'console_host.exe', 'host.txt', '-', 'none',

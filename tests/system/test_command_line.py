@@ -331,7 +331,7 @@ def test_the_usage_is_printed_on_the_console_or_shown_in_a_box(desktop, copy):
     code, printed = through_cmd(app, 'pellwyn.exe /?')
     assert code == 0
     assert printed[0] == 'Pellwyn: отправка сообщения на компьютеры сети.'
-    assert '  2  ошибка в командной строке или в тексте: ничего не отправлено.' in printed
+    assert '  2  ошибка в командной строке: ничего не отправлено.' in printed
 
     # A host without a console, no standard handles: the usage comes in a box.
     host = subprocess.Popen([*desktop.wrap, 'wine', 'console_host.exe', 'host.txt', '-', 'none',

@@ -66,9 +66,10 @@ def test_the_close_box_ends_the_process(launch, desktop):
     assert not desktop.inspect('window')['windows']
 
 
-def test_a_second_copy_starts_beside_the_first(launch, desktop):
+def test_a_copy_under_another_name_starts_beside_the_first(launch, desktop):
+    # The same exe started again brings its window back instead (test_command_line.py).
     first = launch()
-    second = launch(fresh=False)
+    second = launch(name='pellwyn2', fresh=False)
     windows = desktop.inspect('window')['windows']
     assert {w['hwnd'] for w in windows} == {first.hwnd, second.hwnd}
     assert len({w['pid'] for w in windows}) == 2
@@ -97,11 +98,12 @@ def test_the_focus_comes_back_to_its_control_when_the_window_is_activated_again(
     desktop.type('x')
     desktop.key('Tab', 'Tab')                      # to «Свернуть»
     assert wait_for(lambda: first.focused()['text'] == 'Свернуть', what='the focus on a button')
-    # The second copy opens where a whole record says, clear of the first one's title bar.
+    # A copy under another name (the same exe would bring this window back) opens
+    # where a whole record says, clear of the first one's title bar.
     for value, number in (('MeLeft', 0), ('MeTop', 0), ('MeWidth', 6105), ('MeHeight', 4275)):
-        desktop.reg('add', r'HKCU\Software\pellwyn\Position', '/v', value, '/t', 'REG_DWORD',
+        desktop.reg('add', r'HKCU\Software\pellwyn2\Position', '/v', value, '/t', 'REG_DWORD',
                     '/d', str(number), '/f', check=True)
-    second = launch(fresh=False)                  # takes the activation
+    second = launch(name='pellwyn2', fresh=False)   # takes the activation
     assert wait_for(lambda: second.window()['foreground'], what='the second copy in front')
     x, y, w, _ = first.window()['rect']
     desktop.click(x + w // 2, y + 10)             # the first copy's title bar
