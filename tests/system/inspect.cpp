@@ -33,6 +33,11 @@
 //   inspect tick LIST FIRST LAST   does the default action of the list's items
 //                              FIRST to LAST (from 0), as a reader would
 //   inspect clipboard          the clipboard's text and its formats
+//   inspect watch HWND SECONDS  prints the control's text and visibility at the
+//                              start and at each change, one line each
+//   inspect tooltips           the tooltips on the screen and their texts
+//   inspect text-fit HWND [TEXT]   how the label's text (or TEXT) lays out in
+//                              it in the program's font: its width, its lines
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -674,6 +679,75 @@ int AccessibleEvents(DWORD process, DWORD seconds, bool system) {
     return 0;
 }
 
+
+// Polls a control every 10 ms: its text and whether it shows, at each change.
+int Watch(HWND hwnd, DWORD seconds) {
+    std::printf("{\"watching\":%s}\n", Bool(IsWindow(hwnd) != FALSE));
+    std::fflush(stdout);
+    const DWORD start = GetTickCount();
+    std::wstring lastText;
+    int lastVisible = -1;
+    while (IsWindow(hwnd) && GetTickCount() - start < seconds * 1000) {
+        const std::wstring text = Text(hwnd);
+        const int visible = IsWindowVisible(hwnd) != FALSE;
+        if (text != lastText || visible != lastVisible) {
+            std::printf("{\"ms\":%lu,\"text\":%s,\"visible\":%s}\n",
+                        static_cast<unsigned long>(GetTickCount() - start), Quote(text).c_str(),
+                        Bool(visible != 0));
+            std::fflush(stdout);
+            lastText = text;
+            lastVisible = visible;
+        }
+        Sleep(10);
+    }
+    std::printf("{\"done\":true}\n");
+    return 0;
+}
+
+int Tooltips() {
+    std::string out = "{\"tips\":[";
+    bool first = true;
+    for (HWND tip : TopLevel(L"tooltips_class32")) {
+        if (!IsWindowVisible(tip)) continue;
+        RECT r{};
+        GetWindowRect(tip, &r);
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"hwnd\":" + Handle(tip) + ",\"text\":" + Quote(Text(tip)) +
+               ",\"screen\":" + Rect(r) + "}";
+    }
+    std::printf("%s]}\n", out.c_str());
+    return 0;
+}
+
+// The label's font as the program makes it: MS Sans Serif 9.75 points, Cyrillic.
+int TextFit(HWND label, const std::wstring* given) {
+    const std::wstring text = given != nullptr ? *given : Text(label);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    HFONT font = CreateFontW(-static_cast<int>(9.75 * dpi / 72.0 + 0.5), 0, 0, 0, FW_NORMAL,
+                             FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             L"MS Sans Serif");
+    HGDIOBJ old = SelectObject(screen, font);
+    RECT client{};
+    GetClientRect(label, &client);
+    SIZE one{};
+    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &one);
+    // A static control of the SS_LEFT kind breaks its text at words.
+    RECT laid = client;
+    DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &laid,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_LEFT);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    std::printf("{\"text\":%s,\"dpi\":%d,\"width\":%ld,\"line\":%ld,\"laid_width\":%ld,"
+                "\"laid_height\":%ld,\"client\":%s}\n",
+                Quote(text).c_str(), dpi, one.cx, one.cy, laid.right - laid.left,
+                laid.bottom - laid.top, Rect(client).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -762,6 +836,18 @@ int main(int argc, char** argv) {
         return TickRange(ParseHandle(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
     }
     if (command == "clipboard") return Clipboard();
+    if (command == "watch" && argc > 3) {
+        return Watch(ParseHandle(argv[2]), static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+    }
+    if (command == "tooltips") return Tooltips();
+    if (command == "text-fit" && argc > 2) {
+        // The text as typed, not through the 8-bit code page.
+        int count = 0;
+        LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        std::wstring given = wide != nullptr && count > 3 ? wide[3] : L"";
+        if (wide != nullptr) LocalFree(wide);
+        return TextFit(ParseHandle(argv[2]), argc > 3 ? &given : nullptr);
+    }
     if (command == "item" && argc > 3) return ListItem(ParseHandle(argv[2]), std::atoi(argv[3]));
     if ((command == "acc-events" || command == "acc-system-events") && argc > 3) {
         return AccessibleEvents(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)),
