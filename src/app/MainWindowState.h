@@ -14,6 +14,7 @@ struct MainWindowState {
     // The send under way; counts posted for any other are dropped.
     std::uint32_t SendNumber = 0;
     bool ProgressShown = false;       // «Отправка: k из n» stands in for «отправлено»
+    std::u16string ProgressCaption;   // the last of them, for the tray's tip on hiding
     platform::TaskbarHandle Taskbar = 0;   // the taskbar button's list, once it has one
     std::u16string PositionKey;
     // The outer geometry last captured in the normal state, twips.

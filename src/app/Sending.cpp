@@ -28,6 +28,7 @@ void ShowSendProgress(Form1& form, std::uint32_t send, std::size_t done, std::si
     platform::SetTaskbarProgressValue(s.Taskbar, window, done, total);
     if (!s.WindowShown) TrayShowTip(form.tray, text);
     s.ProgressShown = true;
+    s.ProgressCaption = text;
 }
 
 void EndSendProgress(Form1& form) {

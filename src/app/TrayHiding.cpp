@@ -10,6 +10,9 @@ void EnterHidden(Form1& form) {
     form.MnuTrayShow.SetEnabled(true);
     form.MnuTrayHide.SetEnabled(false);
     form.state.WindowShown = false;
+    // Hidden during a long send, the tip says how far it has come at once,
+    // not only once the next outcome is in.
+    if (form.state.ProgressShown) TrayShowTip(form.tray, form.state.ProgressCaption);
 }
 
 }  // namespace
@@ -32,6 +35,7 @@ void ShowFromTray(Form1& form) {
     form.MnuTrayShow.SetEnabled(false);
     form.MnuTrayHide.SetEnabled(true);
     form.state.WindowShown = true;
+    if (form.state.ProgressShown) TrayShowTip(form.tray, form.tray.TrayTip);   // the window says it
     ArrangeControls(form.window, form.Text1, form.List1, form.Command1);
     FocusTextIfVisible(form);
 }
