@@ -24,7 +24,8 @@ Form1::Form1()
       Text1(window, {{60, 540, 3855, 2775}, ControlFont, 0, true, 65000, true}),
       Command1(window),
       Label1(window, {{60, 120, 1275, 255}, u"Сообщение:", ControlFont, 4, true}),
-      Label3(window, {{1500, 120, 2115, 255}, u"отправлено", ControlFont, 6, false}),
+      // As wide as room allows, ending with the text box: it also shows «Отправка: k из n».
+      Label3(window, {{1500, 120, 2415, 255}, u"отправлено", ControlFont, 6, false}),
       List1(window, {{4020, 540, 1875, 2760}, {}, 7}),
       MnuTray(window, u"Трей"),
       MnuTrayShow(MnuTray, u"Показать", false),

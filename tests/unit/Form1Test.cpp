@@ -70,7 +70,7 @@ TEST_F(FormTest, ControlsStandAtTheirDesign) {
 
     const ui::LabelDesign& label3 = form->Label3.impl().design;
     EXPECT_EQ(Text(label3.caption), u"отправлено");
-    ExpectBounds(label3.bounds, {1500, 120, 2115, 255});
+    ExpectBounds(label3.bounds, {1500, 120, 2415, 255});   // ends with the text box
     ExpectControlFont(label3.font);
     EXPECT_FALSE(form->Label3.impl().visible);
 
