@@ -16,7 +16,7 @@ import pytest
 
 from conftest import INSPECT, WORK, open_desktop, prepare, sent_messages, wait_for
 from conftest import neighbourhood
-from test_tray import hidden, shown
+from test_tray import hidden
 from test_warning_box import BOX, close
 
 COMPUTERS = 2000
@@ -148,6 +148,26 @@ def release(app):
     (app.folder / 'netapi32-release.txt').write_text('')
 
 
+def away_from_the_tray(desktop):
+    desktop.xdotool('mousemove', '--sync', 10, 10)
+    wait_for(lambda: not desktop.inspect('tooltips')['tips'], what='the tooltip to go')
+
+
+def toggle_by_the_icon(desktop, app, visible):
+    """Clicks the notification icon until the window is visible (or hidden):
+    Wine's notification area now and then drops a click while its tooltip
+    comes up."""
+    away_from_the_tray(desktop)
+    for _ in range(3):
+        desktop.click(*desktop.tray_icon())
+        try:
+            return wait_for(lambda: app.window()['visible'] == visible, timeout=3,
+                            what='the window toggled')
+        except AssertionError:
+            pass
+    raise AssertionError('the icon did not toggle the window')
+
+
 def test_while_hidden_the_tray_tip_says_how_far_the_send_has_come(launch, desktop):
     app = start(launch, desktop, 'hold')
     title = app.window()['text']
@@ -157,10 +177,96 @@ def test_while_hidden_the_tray_tip_says_how_far_the_send_has_come(launch, deskto
     assert wait_for(lambda: tray_tip(desktop) == expected, what='the progress in the tip')
     desktop.screenshot('send_progress_tray_tip')
 
+    # Shown, the window says it; hidden again, the tip does, with no new outcome meanwhile.
+    toggle_by_the_icon(desktop, app, visible=True)
+    assert wait_for(lambda: tray_tip(desktop) == title, what='the title in the tip')
+    toggle_by_the_icon(desktop, app, visible=False)
+    assert wait_for(lambda: tray_tip(desktop) == expected, what='the progress in the tip again')
+
     release(app)
     wait_for(lambda: len(sent_messages(app)) == COMPUTERS, what='the slow ones')
     wait_for(lambda: desktop.inspect('msgbox')['boxes'], what='the warning box')
     # The send is over: the tip is the window's title again.
-    desktop.xdotool('mousemove', '--sync', 10, 10)
-    wait_for(lambda: not desktop.inspect('tooltips')['tips'], what='the tooltip to go')
+    away_from_the_tray(desktop)
     assert wait_for(lambda: tray_tip(desktop) == title, what='the title back in the tip')
+
+
+def ink_columns(desktop, control, name):
+    """The columns of the control's screen rectangle that hold text, from a screenshot."""
+    from PIL import Image
+    x, y, w, h = control['screen']
+    shot = Image.open(desktop.screenshot(name)).convert('RGB').crop((x, y, x + w, y + h))
+    return [c for c in range(w) if any(max(shot.getpixel((c, r))) < 100 for r in range(h))]
+
+
+@contextlib.contextmanager
+def copy_at(launch, dpi):
+    """A copy of the program at the screen's DPI: the run's desktop at 96, one
+    of its own otherwise (Wine reads the DPI as a program starts)."""
+    answers = {name: (NAME_NOT_FOUND, 'hold') for name in SLOW}
+    network = neighbourhood(generate=(COMPUTERS, 'PC'))
+    if dpi == 96:
+        app = launch(network=network, answers=answers)
+        yield app.desktop, app
+        return
+    name = f'progress-dpi-{dpi}'
+    try:
+        with open_desktop(WORK / name) as desktop:
+            desktop.reg('add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t',
+                        'REG_DWORD', '/d', str(dpi), '/f', check=True)
+            folder = WORK / 'runs' / name
+            shutil.rmtree(folder, ignore_errors=True)
+            app = prepare(desktop, folder, network=network, answers=answers)
+            try:
+                app.start()
+                yield desktop, app
+            finally:
+                release(app)
+                desktop.screenshot(name)
+                app.kill()
+    finally:
+        shutil.rmtree(WORK / name, ignore_errors=True)   # its Wine prefix, a gigabyte
+
+
+class DoesNotFit(AssertionError):
+    pass
+
+
+def check_fits(label, laid, ink_right=None):
+    """Raises DoesNotFit unless laid (an answer of text-fit) stands on the label's
+    one line whole; ink_right: where the screen shows its text end."""
+    width, height = label['screen'][2:]
+    if laid['width'] > width or laid['laid_height'] > height:
+        raise DoesNotFit(f'{laid["text"]!r} takes {laid["width"]} px, the label {width}: '
+                         f'it breaks onto a second line, out of sight')
+    if ink_right is not None and abs(ink_right - laid['width']) > 2:
+        raise DoesNotFit(f'the text shown ends at {ink_right} px, not at {laid["width"]}')
+
+
+# Wine here draws «MS Sans Serif» in DejaVu Sans, far wider than the font itself:
+# «Отправка: 2000 из 2000» then takes 162 px at 96 DPI and 293 at 168, where the
+# label, grown to end with the text box, has 161 and 282.
+WIDER_FONT = pytest.mark.xfail(raises=DoesNotFit, strict=True,
+                               reason="Wine's stand-in font is wider than the label")
+
+
+@pytest.mark.parametrize('dpi', [pytest.param(96, marks=WIDER_FONT),
+                                 pytest.param(168, marks=WIDER_FONT)])
+def test_the_progress_of_2000_fits_where_sent_stands(launch, dpi):
+    with copy_at(launch, dpi) as (desktop, app):
+        assert desktop.screen()['dpi'] == dpi
+        ready(desktop, app)
+        shown_text = held_progress(desktop, app)
+        label = app.control(text=shown_text)
+        columns = ink_columns(desktop, label, f'send_progress_label_{dpi}')
+        fit = desktop.inspect('text-fit', app.label3)
+        full = desktop.inspect('text-fit', app.label3, FULL)
+        release(app)
+        wait_for(lambda: desktop.inspect('msgbox')['boxes'], what='the warning box')
+        close(desktop, app)
+    assert fit['text'] == shown_text and full['text'] == FULL
+    assert columns and columns[-1] < label['screen'][2] - 1   # nothing drawn past its edge
+    check_fits(label, full)
+    # What the screen shows is the whole text on one line: it reaches as far
+    # as the text is wide.
+    check_fits(label, fit, columns[-1] + 1)
