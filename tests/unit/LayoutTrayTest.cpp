@@ -374,6 +374,24 @@ TEST_F(FormTest, TheTipChangesWhileTheIconIsThere) {
     EXPECT_EQ(Shell().calls.size(), before + 1);
 }
 
+// Hidden while a send's progress stands in the window, the tip says it at
+// once, with no new outcome needed; shown again, the tip is the title.
+TEST_F(FormTest, HidingDuringASendPutsItsProgressInTheTip) {
+    Start();
+    form->state.ProgressShown = true;
+    form->state.ProgressCaption = u"Отправка: 5 из 20";
+    HideToTray(*form);
+    EXPECT_EQ(std::string(Shell().calls.back().second.szTip),
+              "\xCE\xF2\xEF\xF0\xE0\xE2\xEA\xE0: 5 \xE8\xE7 20");
+    ShowFromTray(*form);
+    EXPECT_EQ(std::string(Shell().calls.back().second.szTip), "Pellwyn");
+
+    form->state.ProgressShown = false;   // no send: hiding leaves the tip alone
+    const std::size_t before = Shell().calls.size();
+    HideToTray(*form);
+    EXPECT_EQ(Shell().calls.size(), before);
+}
+
 struct NotificationCase {
     const char* name;
     float x, y;
