@@ -61,6 +61,11 @@ std::int32_t RegQueryValueExW(RegKey key, const char16_t* name, std::uint32_t*,
     return static_cast<std::int32_t>(result);
 }
 
+// The record is read through a created key; opening one is for other settings.
+std::int32_t RegOpenKeyExW(RegKey, const char16_t*, std::uint32_t, std::uint32_t, RegKey*) {
+    __builtin_trap();
+}
+
 std::int32_t RegSetValueExW(RegKey, const char16_t*, std::uint32_t, std::uint32_t,
                             const std::uint8_t*, std::uint32_t) {
     __builtin_trap();   // reading writes nothing
