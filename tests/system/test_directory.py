@@ -184,7 +184,9 @@ def test_a_stopped_server_lists_nothing_new(launch, desktop):
     wait_for(lambda: 'close' in app.mpr_log(), what='the enumeration')
     wait_for(lambda: app.focused()['class'] == 'Edit', what='the refresh to end')
     assert app.items() == ['SOON-GONE']
-    # A copy started while the server is down lists nothing.
+    # A copy started while the server is down lists nothing (once the first has
+    # ended: a start beside it would bring its window back instead).
+    app.kill()
     again = launch(name='dirstop', fresh=False, network=neighbourhood())
     assert again.items() == []
 
