@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "app/InputText.h"
 #include "ui/Toolkit.h"
+#include "util/Decimal.h"
 
 namespace {
 
@@ -43,15 +44,6 @@ void TakeStandardInput(ScriptCommand& command) {
     CheckText(command);
 }
 
-std::u16string Number(std::size_t n) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-        n /= 10;
-    } while (n > 0);
-    return digits;
-}
-
 }  // namespace
 
 ScriptCommand ReadScriptCommand(std::u16string_view commandLine) {
@@ -82,8 +74,14 @@ std::vector<std::u16string> DeliveryReport(const std::vector<std::u16string>& na
             lines.push_back(names[i]);
         }
     }
-    std::u16string summary = u"Доставлено: " + Number(got) + u" из " + Number(names.size());
-    if (got < names.size()) summary += u", не доставлено: " + Number(names.size() - got);
+    std::u16string summary = u"Доставлено: ";
+    util::AppendDecimal(summary, got);
+    summary += u" из ";
+    util::AppendDecimal(summary, names.size());
+    if (got < names.size()) {
+        summary += u", не доставлено: ";
+        util::AppendDecimal(summary, names.size() - got);
+    }
     lines.push_back(summary + u".");
     return lines;
 }

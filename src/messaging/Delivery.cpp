@@ -4,6 +4,7 @@
 
 #include "platform/Messenger.h"
 #include "platform/RemoteSessions.h"
+#include "util/Decimal.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ std::size_t PartEnd(const std::u16string& text, std::size_t start) {
     return end;
 }
 
-void AppendNumber(std::u16string& text, std::size_t n) {
-    char16_t digits[20];
-    std::size_t first = sizeof digits / sizeof digits[0];
-    do {
-        digits[--first] = static_cast<char16_t>(u'0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    text.append(digits + first, sizeof digits / sizeof digits[0] - first);
-}
-
 // «Сообщение от ИМЯ», and « (k/n)» behind it when the text goes in parts; the
 // name is cut, never inside a surrogate pair, so that the title fits.
 std::u16string Title(const std::u16string& from, std::size_t part, std::size_t parts) {
@@ -48,9 +39,9 @@ std::u16string Title(const std::u16string& from, std::size_t part, std::size_t p
     const std::size_t head = title.size();
     if (parts > 1) {
         title += u" (";
-        AppendNumber(title, part);
+        util::AppendDecimal(title, part);
         title += u'/';
-        AppendNumber(title, parts);
+        util::AppendDecimal(title, parts);
         title += u')';
     }
     std::size_t keep = SessionTextUnits - (title.size() - head);   // of the head

@@ -1,26 +1,19 @@
 #include "messaging/SendProgress.h"
 
+#include "util/Decimal.h"
+
 namespace {
 
 // The pacing thread only waits and posts.
 constexpr std::size_t PaceStackReservation = 64 * 1024;
 
-void AppendNumber(std::u16string& text, std::size_t n) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-        n /= 10;
-    } while (n != 0);
-    text += digits;
-}
-
 }  // namespace
 
 std::u16string ProgressText(std::size_t done, std::size_t total) {
     std::u16string text = u"Отправка: ";
-    AppendNumber(text, done);
+    util::AppendDecimal(text, done);
     text += u" из ";
-    AppendNumber(text, total);
+    util::AppendDecimal(text, total);
     return text;
 }
 
