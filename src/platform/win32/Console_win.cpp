@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/Console.h"
+#include "platform/win32/Text_win.h"
 
 namespace platform {
 
@@ -31,13 +32,8 @@ bool WriteToConsole(HANDLE console, std::u16string_view text) {
 }
 
 bool WriteToFile(HANDLE file, std::u16string_view text) {
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-    const int length = static_cast<int>(text.size());
-    const UINT codePage = OutputCodePage();
-    const int n = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return false;
-    std::string bytes(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, wide, length, &bytes[0], n, nullptr, nullptr);
+    const std::string bytes = win32::ToCodePage(OutputCodePage(), text);
+    if (bytes.empty()) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
@@ -95,16 +91,7 @@ InputRead ReadStandardInput(std::size_t most, std::string& bytes) {
 }
 
 std::u16string FromConsoleCodePage(std::string_view bytes) {
-    const int length = static_cast<int>(bytes.size());
-    const UINT codePage = OutputCodePage();
-    const int n =
-        length > 0 ? MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0) : 0;
-    std::u16string text(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
-    if (n > 0) {
-        MultiByteToWideChar(codePage, 0, bytes.data(), length,
-                            reinterpret_cast<wchar_t*>(&text[0]), n);
-    }
-    return text;
+    return win32::FromCodePage(OutputCodePage(), bytes);
 }
 
 void ShowInformation(const char16_t* title, std::u16string_view text) {
