@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdlib>
 
-namespace {
-
 // The linker lists the constructors of objects with static storage between
 // -1 and 0 at __CTOR_LIST__; they run from the last to the first.
 extern "C" void (*__CTOR_LIST__[])();
+
+namespace {
 
 void RunStaticConstructors() {
     std::size_t count = 0;
