@@ -18,6 +18,7 @@
 #include "platform/Shell.h"
 #include "platform/Taskbar.h"
 #include "ui/Toolkit.h"
+#include "TextBytes.h"
 
 namespace doubles {
 
@@ -26,7 +27,6 @@ std::vector<std::string>& Journal();
 std::mutex& JournalGuard();
 // Journal entries that start with prefix, in order.
 std::vector<std::string> JournalOf(const std::string& prefix);
-std::string Utf8(const std::u16string& text);
 
 // Resets every double to its defaults; call before each test.
 void Reset();

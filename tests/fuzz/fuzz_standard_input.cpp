@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "TextBytes.h"
 #include "app/InputText.h"
 
 namespace {
@@ -30,43 +31,6 @@ bool WellFormed(const std::u16string& text) {
     return true;
 }
 
-std::string Utf8(const std::u16string& text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t point = text[i];
-        if (point >= 0xD800 && point <= 0xDBFF) {
-            point = 0x10000 + ((point - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (point < 0x80) {
-            bytes += static_cast<char>(point);
-        } else if (point < 0x800) {
-            bytes += static_cast<char>(0xC0 | (point >> 6));
-            bytes += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (point >> 12));
-            bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (point >> 18));
-            bytes += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (point & 0x3F));
-        }
-    }
-    return bytes;
-}
-
-std::string Utf16(const std::u16string& text, bool bigEndian) {
-    std::string bytes;
-    for (char16_t c : text) {
-        const char high = static_cast<char>(c >> 8);
-        const char low = static_cast<char>(c & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 bool Has(const std::u16string& text, char16_t c) {
     return text.find(c) != std::u16string::npos;
 }
@@ -86,12 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         text.size() == bytes.size();
     if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
         const bool bigEndian = bytes[0] == '\xFE';
-        if (!Has(text, 0xFFFD) && Utf16(text, bigEndian) != bytes.substr(2)) __builtin_trap();
+        if (!Has(text, 0xFFFD) && doubles::Utf16(text, bigEndian) != bytes.substr(2)) {
+            __builtin_trap();
+        }
     } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        if (!Has(text, 0xFFFD) && Utf8(text) != bytes.substr(3)) __builtin_trap();
+        if (!Has(text, 0xFFFD) && doubles::Utf8(text) != bytes.substr(3)) __builtin_trap();
     } else if (!legacy) {
         // Without a mark it is UTF-8 exactly, or all of it went to the legacy page,
-        if (Utf8(text) != bytes) __builtin_trap();
+        if (doubles::Utf8(text) != bytes) __builtin_trap();
     } else if (!Has(DecodeInput(bytes, nullptr), 0xFFFD)) {
         __builtin_trap();   // and only when it is not UTF-8.
     }
