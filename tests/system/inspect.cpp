@@ -341,6 +341,12 @@ VARIANT Child(long id) {
     return v;
 }
 
+// The window's client object, as a screen reader asks for it.
+HRESULT ClientObject(HWND hwnd, IAccessible*& acc) {
+    return AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                      reinterpret_cast<void**>(&acc));
+}
+
 // A VARIANT answer: a child id, "object" for an object, null for nothing.
 std::string Answer(VARIANT& v) {
     std::string out = v.vt == VT_I4 ? Number(v.lVal) : v.vt == VT_DISPATCH ? "\"object\"" : "null";
@@ -397,8 +403,7 @@ std::string Navigate(IAccessible* acc, long direction, long from) {
 int Accessible(HWND hwnd) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
-    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
-                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    const HRESULT hr = ClientObject(hwnd, acc);
     std::string out = "{\"hr\":" + Hresult(hr);
     if (SUCCEEDED(hr) && acc != nullptr) {
         LONG count = 0;
@@ -437,8 +442,7 @@ int Accessible(HWND hwnd) {
 int AccessibleDescription(HWND hwnd) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
-    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
-                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    const HRESULT hr = ClientObject(hwnd, acc);
     std::string out = "{\"hr\":" + Hresult(hr);
     if (SUCCEEDED(hr) && acc != nullptr) {
         BSTR description = nullptr;
@@ -472,8 +476,7 @@ int ListItem(HWND list, int index) {
 int AccessibleHit(HWND hwnd, long x, long y) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
-    HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                            reinterpret_cast<void**>(&acc));
+    HRESULT hr = ClientObject(hwnd, acc);
     std::string out = "{\"hr\":" + Hresult(hr);
     if (SUCCEEDED(hr) && acc != nullptr) {
         VARIANT hit;
@@ -496,8 +499,7 @@ int AccessibleHit(HWND hwnd, long x, long y) {
 int AccessibleTicks(HWND hwnd, bool ticks) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
-    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
-                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    const HRESULT hr = ClientObject(hwnd, acc);
     std::string out = "{\"hr\":" + Hresult(hr);
     if (SUCCEEDED(hr) && acc != nullptr) {
         LONG count = 0;
@@ -537,8 +539,7 @@ int AccessibleTicks(HWND hwnd, bool ticks) {
 int AccessibleAction(HWND hwnd, long id) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
-    HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                            reinterpret_cast<void**>(&acc));
+    HRESULT hr = ClientObject(hwnd, acc);
     if (SUCCEEDED(hr) && acc != nullptr) {
         hr = acc->accDoDefaultAction(Child(id));
         acc->Release();
@@ -551,8 +552,7 @@ int AccessibleAction(HWND hwnd, long id) {
 // One window's client object as a reader reads it: role, name, value, state.
 std::string WindowObject(HWND hwnd) {
     IAccessible* acc = nullptr;
-    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
-                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    const HRESULT hr = ClientObject(hwnd, acc);
     if (FAILED(hr) || acc == nullptr) return "{\"hr\":" + Hresult(hr) + "}";
     BSTR value = nullptr;
     const HRESULT valueResult = acc->get_accValue(Child(CHILDID_SELF), &value);
@@ -585,8 +585,7 @@ int AccessibleDialog(HWND dialog) {
 int TickRange(HWND list, long first, long last) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
-    HRESULT hr = AccessibleObjectFromWindow(list, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                            reinterpret_cast<void**>(&acc));
+    HRESULT hr = ClientObject(list, acc);
     long done = 0;
     for (long index = first; SUCCEEDED(hr) && acc != nullptr && index <= last; ++index) {
         hr = acc->accDoDefaultAction(Child(index + 1));
@@ -629,8 +628,7 @@ std::vector<Event> heard;
 int AccessibleHeld(HWND hwnd) {
     CoInitialize(nullptr);
     IAccessible* acc = nullptr;
-    const HRESULT hr = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
-                                                  IID_IAccessible, reinterpret_cast<void**>(&acc));
+    const HRESULT hr = ClientObject(hwnd, acc);
     LONG count = 0;
     if (acc != nullptr) acc->get_accChildCount(&count);
     std::printf("{\"held\":%s,\"count\":%ld}\n", Hresult(hr).c_str(), count);
