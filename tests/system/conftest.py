@@ -443,6 +443,26 @@ def launch(desktop, request):
     wait_for(lambda: not desktop.inspect('window')['windows'], what='the windows to go')
 
 
+def usage_in_a_box(desktop, folder, exe, env):
+    """Starts exe /? from the project's console host without a console or
+    standard handles, so the usage comes in a box; checks the box, presses its
+    button and returns what the host wrote (its first line: exit CODE)."""
+    host = subprocess.Popen([*desktop.wrap, 'wine', 'console_host.exe', 'host.txt', '-', 'none',
+                             exe, '/?'], env=env, cwd=folder,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        box = wait_for(lambda: desktop.inspect('msgbox')['boxes'], what='the usage box')[0]
+        desktop.screenshot('usage_box')
+        assert box['title'] == 'Pellwyn'
+        shown = '\n'.join(c['text'] for c in box['controls'] if c['class'] == 'Static')
+        assert 'pellwyn.exe /to:ИМЯ[,ИМЯ...]' in shown and 'Код завершения:' in shown
+        desktop.inspect('post', box['hwnd'], 273, 1, 0)   # WM_COMMAND IDOK
+        host.wait(timeout=30)
+    finally:
+        host.kill()
+    return (folder / 'host.txt').read_text(encoding='utf-8')
+
+
 def sent_messages(app):
     """What the netapi32.dll double recorded, one dict a call, bytes decoded."""
     path = app.folder / 'netapi32-log.txt'

@@ -9,11 +9,10 @@ import subprocess
 import time
 import xml.etree.ElementTree as ET
 import zipfile
-from pathlib import Path
 
 import pytest
 
-from conftest import BUILD, ROOT, WORK, wait_for
+from conftest import BUILD, ROOT, WORK, usage_in_a_box, wait_for
 
 # --- The administrative template -------------------------------------------
 
@@ -500,20 +499,7 @@ def test_the_usage_is_printed_or_shown_in_a_box(desktop, here):
     assert '  2  ошибка в командной строке: ничего не отправлено.' in lines(text)
 
     # No console and no standard output: the usage comes in a box.
-    host = subprocess.Popen([*desktop.wrap, 'wine', 'console_host.exe', 'host.txt', '-', 'none',
-                             'script_probe.exe', '/?'], env=desktop.env, cwd=here,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        box = wait_for(lambda: desktop.inspect('msgbox')['boxes'], what='the usage box')[0]
-        desktop.screenshot('usage_box')
-        assert box['title'] == 'Pellwyn'
-        shown = '\n'.join(c['text'] for c in box['controls'] if c['class'] == 'Static')
-        assert 'pellwyn.exe /to:ИМЯ[,ИМЯ...]' in shown and 'Код завершения:' in shown
-        desktop.inspect('post', box['hwnd'], 273, 1, 0)   # WM_COMMAND IDOK
-        host.wait(timeout=30)
-    finally:
-        host.kill()
-    assert (here / 'host.txt').read_text(encoding='utf-8').startswith('exit 0\n')
+    assert usage_in_a_box(desktop, here, 'script_probe.exe', desktop.env).startswith('exit 0\n')
 
 
 @pytest.mark.parametrize('args, stdin, mistake', [

@@ -8,7 +8,8 @@ import time
 
 import pytest
 
-from conftest import BUILD, WORK, neighbourhood, prepare, sent_messages, wait_for
+from conftest import (BUILD, WORK, neighbourhood, prepare, sent_messages, usage_in_a_box,
+                      wait_for)
 from slapd import SUFFIX, Slapd, ldif
 
 OEM = 'cp866'   # the console's code page under LC_ALL=ru_RU.UTF-8
@@ -334,17 +335,6 @@ def test_the_usage_is_printed_on_the_console_or_shown_in_a_box(desktop, copy):
     assert '  2  ошибка в командной строке: ничего не отправлено.' in printed
 
     # A host without a console, no standard handles: the usage comes in a box.
-    host = subprocess.Popen([*desktop.wrap, 'wine', 'console_host.exe', 'host.txt', '-', 'none',
-                             app.exe.name, '/?'], env=environment(app), cwd=app.folder,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        box = wait_for(lambda: desktop.inspect('msgbox')['boxes'], what='the usage box')[0]
-        assert box['title'] == 'Pellwyn'
-        shown_text = '\n'.join(c['text'] for c in box['controls'] if c['class'] == 'Static')
-        assert 'pellwyn.exe /to:ИМЯ[,ИМЯ...]' in shown_text and 'Код завершения:' in shown_text
-        desktop.inspect('post', box['hwnd'], 273, 1, 0)   # WM_COMMAND IDOK
-        host.wait(timeout=30)
-    finally:
-        host.kill()
-    assert (app.folder / 'host.txt').read_text(encoding='utf-8').startswith('exit 0\n')
+    host = usage_in_a_box(desktop, app.folder, app.exe.name, environment(app))
+    assert host.startswith('exit 0\n')
     assert sent_messages(app) == []
