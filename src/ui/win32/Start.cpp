@@ -19,16 +19,6 @@ void RunStaticConstructors() {
     for (; count > 0; --count) __CTOR_LIST__[count]();
 }
 
-// The command line after the program's name, as WinMain receives it.
-PWSTR CommandTail() {
-    PWSTR at = GetCommandLineW();
-    for (bool quoted = false; *at != L'\0' && (quoted || (*at != L' ' && *at != L'\t')); ++at) {
-        if (*at == L'"') quoted = !quoted;
-    }
-    while (*at == L' ' || *at == L'\t') ++at;
-    return at;
-}
-
 }  // namespace
 
 // Registers the destructor of an object with static storage as the object is
@@ -37,7 +27,8 @@ extern "C" int atexit(void (*destructor)()) {
     return _onexit(reinterpret_cast<_onexit_t>(destructor)) != nullptr ? 0 : -1;
 }
 
+// wWinMain reads the command line itself (GetCommandLineW), so it is given none.
 extern "C" [[noreturn]] void WinMainCRTStartup() {
     RunStaticConstructors();
-    std::exit(wWinMain(GetModuleHandleW(nullptr), nullptr, CommandTail(), SW_SHOWDEFAULT));
+    std::exit(wWinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWDEFAULT));
 }
