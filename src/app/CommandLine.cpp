@@ -70,13 +70,6 @@ bool AddNames(ScriptCommand& command, DistinctNames& names, std::u16string_view 
     }
 }
 
-ScriptCommand WrongCommand(std::u16string mistake) {
-    ScriptCommand wrong;
-    wrong.kind = StartKind::Wrong;
-    wrong.mistake = std::move(mistake);
-    return wrong;
-}
-
 // The text as written; one pair of quotes around all of it is dropped.
 std::u16string MessageText(std::u16string_view rest) {
     if (rest.size() >= 2 && rest.front() == u'"' && rest.back() == u'"' &&
@@ -130,6 +123,13 @@ ScriptCommand ParseCommandLine(std::u16string_view commandLine) {
     command.text = MessageText(rest);
     CheckText(command);
     return command;
+}
+
+ScriptCommand WrongCommand(std::u16string mistake) {
+    ScriptCommand wrong;
+    wrong.kind = StartKind::Wrong;
+    wrong.mistake = std::move(mistake);
+    return wrong;
 }
 
 void CheckText(ScriptCommand& command) {

@@ -32,6 +32,9 @@ constexpr std::size_t MostTextUnits = 65000;
 // them. No text: textFromInput.
 ScriptCommand ParseCommandLine(std::u16string_view commandLine);
 
+// A start that sends nothing because of mistake, one line for the user.
+ScriptCommand WrongCommand(std::u16string mistake);
+
 // Makes a send Wrong when its text is empty or longer than MostTextUnits.
 void CheckText(ScriptCommand& command);
 

@@ -26,16 +26,13 @@ void TakeStandardInput(ScriptCommand& command) {
     std::string bytes;
     switch (platform::ReadStandardInput(MostInputBytes, bytes)) {
     case platform::InputRead::NotRedirected:
-        command.kind = StartKind::Wrong;
-        command.mistake = NoTextMistake;
+        command = WrongCommand(NoTextMistake);
         return;
     case platform::InputRead::TooLong:
-        command.kind = StartKind::Wrong;
-        command.mistake = TooLongMistake;
+        command = WrongCommand(TooLongMistake);
         return;
     case platform::InputRead::Failed:
-        command.kind = StartKind::Wrong;
-        command.mistake = InputFailedMistake;
+        command = WrongCommand(InputFailedMistake);
         return;
     case platform::InputRead::Read:
         break;
