@@ -16,7 +16,6 @@ class DistinctNames {
 public:
     // Adds name unless it is there already; true when it was added.
     bool Add(std::u16string_view name);
-    const std::vector<std::u16string>& Names() const { return names_; }
     std::vector<std::u16string> Take() { return std::move(names_); }
 
 private:

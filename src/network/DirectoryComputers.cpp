@@ -157,9 +157,8 @@ bool DirectoryToRead(const DirectorySetting& setting) {
     return !setting.Server.empty() || platform::JoinedToDomain();
 }
 
-// Out of line on purpose: inlined into its caller, it makes the program larger.
 DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
-                                                          std::vector<std::u16string>& names) {
+                                        std::vector<std::u16string>& names) {
     Budget budget(DirectoryTimeBudgetMs);
     std::u16string domainController;
     const std::u16string* server = &setting.Server;

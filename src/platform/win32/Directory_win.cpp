@@ -261,10 +261,7 @@ std::u16string DomainControllerName(std::uint32_t timeoutMs) {
     return name;
 }
 
-// Out of line on purpose: inlined, its socket locals lengthen the stack frame of
-// the directory read, and the program grows.
-Reach ProbeTcp(const std::u16string& host, std::uint16_t port,
-                                 std::uint32_t timeoutMs) {
+Reach ProbeTcp(const std::u16string& host, std::uint16_t port, std::uint32_t timeoutMs) {
     const win32::Winsock* ws = WinsockReady();
     if (ws == nullptr) return Reach::Unknown;
     const DWORD start = GetTickCount();
