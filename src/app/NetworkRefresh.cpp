@@ -123,10 +123,8 @@ void RefreshNetwork(Form1& form) {
 
 void FillComputerList(Form1& form) {
     form.List1.Clear();
-    if (!form.network.NetResources) return;
-    for (const NetResourceEntry& row : *form.network.NetResources) {
-        std::u16string name = LastPathPart(row.RemoteName);
-        if (!name.empty()) form.List1.AddItem(name);
+    for (const std::u16string& name : ComputerNamesIn(form.network.NetResources)) {
+        form.List1.AddItem(name);
     }
 }
 

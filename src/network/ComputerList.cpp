@@ -55,10 +55,7 @@ std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times) {
     NetworkRecords records;
     std::vector<std::u16string> names;
     if (EnumerateNetworkAnew(records)) {
-        for (const NetResourceEntry& row : *records.NetResources) {
-            std::u16string name = LastPathPart(row.RemoteName);
-            if (!name.empty()) names.push_back(std::move(name));
-        }
+        names = ComputerNamesIn(records.NetResources);
         if (!names.empty()) return names;
     } else if (const DirectorySetting setting = DirectorySettingInForce();
                DirectoryToRead(setting) &&

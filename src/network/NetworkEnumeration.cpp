@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Text.h"
 
@@ -58,6 +59,16 @@ bool ListsAnyComputer(const NetResourceTable& table) {
            });
 }
 
+std::vector<std::u16string> ComputerNamesIn(const NetResourceTable& table) {
+    std::vector<std::u16string> names;
+    if (!table) return names;
+    for (const NetResourceEntry& row : *table) {
+        std::u16string name = LastPathPart(row.RemoteName);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 void ClearNetResource(NetResourceScratch& scratch) { scratch = NetResourceScratch{}; }
 
 void AddServerRow(std::vector<NetResourceEntry>& rows, const std::u16string& name) {
@@ -77,7 +88,6 @@ std::u16string CopyAnsiString(const char* text, const char* begin, const char* e
     return platform::FromAnsi(std::string_view(text, static_cast<std::size_t>(stop - text)));
 }
 
-// Out of line on purpose: inlined into its caller, it makes the program larger.
 bool EnumerateNetwork(NetworkRecords& records) {
     ClearNetResource(records.Scratch);
     platform::EnumHandle handle = 0;

@@ -28,6 +28,8 @@ using NetResourceTable = std::optional<std::vector<NetResourceEntry>>;
 std::u16string LastPathPart(const std::u16string& s);
 // Whether any row of the table names a computer.
 bool ListsAnyComputer(const NetResourceTable& table);
+// The computers the table's rows name, in its order.
+std::vector<std::u16string> ComputerNamesIn(const NetResourceTable& table);
 
 using NetResourceScratch = platform::NetResourceA;
 
