@@ -11,7 +11,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev g++-mingw-w64-i686 wine wine32:i386
-          wine64 xvfb xdotool xclip imagemagick locales python3 python3-pytest python3-pil
+          wine64 xvfb xdotool xclip imagemagick locales python3 python3-pytest python3-pytest-xdist python3-pil
           libxml2-dev iproute2 slapd ldap-utils clang libclang-rt-14-dev llvm util-linux
           samba samba-ad-dc samba-ad-provision winbind ldb-tools samba-dsdb-modules python3-samba
           wsdd wsdd2)

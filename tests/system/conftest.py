@@ -1,7 +1,9 @@
 """The Wine harness of the system tests.
 
-One Xvfb display and one Wine prefix serve the whole run; the prefix names a
-virtual desktop with a taskbar, so every program of the run joins it. Each
+The tests run side by side in pytest-xdist's workers. Each worker has a folder
+of its own under the run's folder, and in it one Xvfb display and one Wine
+prefix that serve all its tests; the prefix names a virtual desktop with a
+taskbar, so every program of the worker joins it. Each
 test starts its own copies of pellwyn.exe, each in a folder of its own, and
 drives them with real input through xdotool. The DLL doubles lie where the
 program looks for Windows' own DLLs, in the prefix's 32-bit system folder; a
@@ -10,6 +12,7 @@ comes from the project's inspection program; a screenshot of every test goes to
 the build folder.
 """
 import contextlib
+import fcntl
 import json
 import os
 import shutil
@@ -22,7 +25,10 @@ import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get('PELLWYN_BUILD', ROOT / 'build' / 'windows'))
-WORK = Path(os.environ.get('PELLWYN_SYSTEM_WORK', ROOT / 'build' / 'system'))
+RUN = Path(os.environ.get('PELLWYN_SYSTEM_WORK', ROOT / 'build' / 'system'))
+WORKER = os.environ.get('PYTEST_XDIST_WORKER', '')    # gw0, gw1, ...; empty without xdist
+WORK = RUN / WORKER if WORKER else RUN                # everything this worker writes
+SCREENSHOTS = RUN / 'screenshots'
 EXE = BUILD / 'pellwyn.exe'
 INSPECT = BUILD / 'tests' / 'system' / 'inspect.exe'
 DOUBLES = [BUILD / 'tests' / 'system' / 'mpr.dll', BUILD / 'tests' / 'system' / 'netapi32.dll',
@@ -58,13 +64,15 @@ class Desktop:
 
         Wine's own background processes may inherit a pipe and hold it open,
         so the output goes through a file and only the command is waited for."""
-        with tempfile.TemporaryFile() as out:
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             result = subprocess.run([*self.wrap, *command], env=self.env, stdout=out,
-                                    stderr=subprocess.DEVNULL, timeout=timeout)
+                                    stderr=err, timeout=timeout)
             out.seek(0)
             text = out.read().decode('utf-8', errors='replace')
-        if check and result.returncode != 0:
-            raise RuntimeError(f'{command} exited with {result.returncode}: {text}')
+            if check and result.returncode != 0:
+                err.seek(0)
+                said = err.read().decode('utf-8', errors='replace')[-4000:]
+                raise RuntimeError(f'{command} exited with {result.returncode}: {text}{said}')
         return text
 
     def wine(self, *args, check=True, timeout=60):
@@ -115,12 +123,18 @@ class Desktop:
             self._screen = self.inspect('screen')
         return self._screen
 
-    def screenshot(self, name):
-        folder = WORK / 'screenshots'
+    def screenshot(self, name, folder=SCREENSHOTS):
+        """A picture of the whole display. It is taken into the worker's own
+        folder and moved into place whole, so a worker that writes the same
+        name meanwhile cannot mix into it."""
         folder.mkdir(parents=True, exist_ok=True)
         path = folder / f'{name}.png'
-        subprocess.run(['import', '-window', 'root', str(path)], env=self.env, check=False,
+        taking = WORK / f'taking-{name}.png'
+        WORK.mkdir(parents=True, exist_ok=True)
+        subprocess.run(['import', '-window', 'root', str(taking)], env=self.env, check=False,
                        timeout=30)
+        if taking.exists():
+            os.replace(taking, path)
         return path
 
     def tray_icon(self, index=0):
@@ -161,7 +175,7 @@ class Desktop:
         """The screen's pixels in rect (x, y, width, height), from a screenshot."""
         from PIL import Image
         x, y, w, h = rect
-        shot = Image.open(self.screenshot('pixels')).convert('RGB').crop((x, y, x + w, y + h))
+        shot = Image.open(self.screenshot('pixels', WORK)).convert('RGB').crop((x, y, x + w, y + h))
         return list(shot.getdata())
 
     def taskbar_button_visible(self, hwnd):
@@ -377,6 +391,43 @@ def start_xvfb():
     raise RuntimeError('no free X display')
 
 
+TEMPLATE = RUN / 'prefix-template'
+
+
+def booted_prefix(display):
+    """The run's Wine prefix as wineboot makes it, with the desktop named: made
+    once, by the first worker that needs it, while the others wait."""
+    RUN.mkdir(parents=True, exist_ok=True)
+    with open(RUN / 'prefix-template.lock', 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not (TEMPLATE / 'booted').exists():
+            shutil.rmtree(TEMPLATE, ignore_errors=True)
+            d = Desktop(display, TEMPLATE)
+            d.run(['wineboot', '-i'], timeout=300)
+            d.reg('add', r'HKCU\Software\Wine\Explorer', '/v', 'Desktop', '/d', 'pellwyn',
+                  '/f', check=True)
+            d.reg('add', r'HKCU\Software\Wine\Explorer\Desktops', '/v', 'pellwyn', '/d',
+                  f'{DESKTOP[0]}x{DESKTOP[1]}', '/f', check=True)
+            # The server writes the registry out as it ends.
+            subprocess.run(['wineserver', '-k'], env=d.env, check=False)
+            subprocess.run(['wineserver', '-w'], env=d.env, check=False, timeout=60)
+            (TEMPLATE / 'booted').touch()
+    return TEMPLATE
+
+
+def copy_prefix(template, prefix):
+    """A prefix of its own from the template. A prefix is about a gigabyte of
+    DLLs that Wine only reads, so those are links to the template's; the
+    registry and the ini files, which Wine rewrites, are copies."""
+    subprocess.run(['cp', '-al', str(template), str(prefix)], check=True)
+    (prefix / 'booted').unlink()
+    for path in prefix.rglob('*'):
+        if path.suffix in ('.reg', '.ini') and path.is_file() and not path.is_symlink():
+            data = path.read_bytes()
+            path.unlink()
+            path.write_bytes(data)
+
+
 @contextlib.contextmanager
 def open_desktop(work=WORK, before_wine=None):
     """A virtual display and a fresh Wine prefix with a desktop and taskbar.
@@ -394,15 +445,10 @@ def open_desktop(work=WORK, before_wine=None):
         wait_for(lambda: subprocess.run(['xdotool', 'getdisplaygeometry'], env=d.env,
                                         capture_output=True).returncode == 0,
                  what='Xvfb')
+        copy_prefix(booted_prefix(display), prefix)
         if before_wine:
-            prefix.mkdir(parents=True)
             before_wine(d)
-        d.run(['wineboot', '-i'], timeout=300)
         subprocess.run([*d.wrap, 'wineserver', '-p'], env=d.env, check=False)
-        d.reg('add', r'HKCU\Software\Wine\Explorer', '/v', 'Desktop', '/d', 'pellwyn', '/f',
-              check=True)
-        d.reg('add', r'HKCU\Software\Wine\Explorer\Desktops', '/v', 'pellwyn', '/d',
-              f'{DESKTOP[0]}x{DESKTOP[1]}', '/f', check=True)
         # The first program of the prefix brings the desktop and its taskbar up.
         d.inspect('screen')
         wait_for(lambda: d.inspect('taskbar')['buttons'], what='the taskbar')
@@ -413,9 +459,14 @@ def open_desktop(work=WORK, before_wine=None):
         xvfb.wait(timeout=10)
 
 
+def pytest_configure(config):
+    """The run's screenshots start afresh; with xdist, once, before the workers."""
+    if not hasattr(config, 'workerinput'):
+        shutil.rmtree(SCREENSHOTS, ignore_errors=True)
+
+
 @pytest.fixture(scope='session')
 def desktop():
-    shutil.rmtree(WORK / 'screenshots', ignore_errors=True)
     with open_desktop() as d:
         yield d
 

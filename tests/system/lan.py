@@ -295,8 +295,7 @@ def lan_desktop(work, tag='lan'):
         def start_server(d):
             d.wrap = ['ip', 'netns', 'exec', lan.ns('cli')]
             subprocess.run([*d.wrap, 'wineserver', '-p'], env=d.env, check=True, timeout=30)
-            wait_for(lambda: any(command_name(p).startswith('wineserver') for p in lan.pids()),
-                     what='the wineserver inside the namespace')
+            wait_for(lambda: prefix_servers(d.prefix), what='the wineserver of the prefix')
             assert_server_inside(lan, d)
         with open_desktop(work, before_wine=start_server) as d:
             assert_server_inside(lan, d)

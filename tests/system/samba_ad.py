@@ -2,8 +2,10 @@
 throwaway domain of its own.
 
 Provisioning takes most of a minute, so it is done once and kept as two tars
-under build/samba-ad/, keyed by samba_ad_provision.py (what the domain holds)
-and Samba's version: the domain as provisioned (anonymous reads refused) and
+in the user's cache folder (~/.cache/pellwyn/samba-ad/, so fresh clones share
+it), keyed by samba_ad_provision.py (what the domain holds) and Samba's
+version; the first worker of a run that needs it makes it while the others
+wait: the domain as provisioned (anonymous reads refused) and
 the same domain opened to anonymous reads. Each run restores a copy into its
 own folder and starts it inside the test run's network namespace, on a
 loopback address of its own, in a mount namespace with its own /etc/hosts and
@@ -11,6 +13,8 @@ loopback address of its own, in a mount namespace with its own /etc/hosts and
 forwards nothing). Stopped by its PID, and its children after it.
 """
 import base64
+import contextlib
+import fcntl
 import hashlib
 import os
 import shlex
@@ -23,7 +27,7 @@ from samba_ad_provision import BASE, DC_NAME, PROVISION_ADDRESS, REALM
 
 HERE = Path(__file__).resolve()
 ROOT = HERE.parents[2]
-CACHE = ROOT / 'build' / 'samba-ad'
+CACHE = Path(os.environ.get('XDG_CACHE_HOME') or Path.home() / '.cache') / 'pellwyn' / 'samba-ad'
 PYTHON = '/usr/bin/python3'   # the interpreter python3-samba belongs to
 PROVISION = HERE.parent / 'samba_ad_provision.py'
 
@@ -89,6 +93,14 @@ class Cache:
     def ready(self):
         return all(self.tar(v).exists() for v in ('refused', 'open'))
 
+    @contextlib.contextmanager
+    def held(self):
+        """The cache to this process alone, while it looks and perhaps makes."""
+        self.folder.mkdir(parents=True, exist_ok=True)
+        with open(self.folder / 'lock', 'w') as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            yield self
+
     def make(self, work):
         """Provisions the domain in work and keeps both variants; about a minute."""
         work = Path(work)
@@ -133,8 +145,9 @@ class DomainController:
         self.url = f'ldap://{address}'
 
     def prepare(self):
-        if not self.cache.ready():
-            self.cache.make(self.folder.parent / 'provision')
+        with self.cache.held():
+            if not self.cache.ready():
+                self.cache.make(self.folder.parent / 'provision')
         self.cache.restore(self.variant, self.folder)
         conf = self.folder / 'etc' / 'smb.conf'
         provisioned_at = (self.folder / 'provisioned-at').read_text().strip()
