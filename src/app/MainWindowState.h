@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Taskbar.h"
-#include "ui/Layout.h"
+#include "app/WindowLayout.h"
 
 struct MainWindowState {
     bool WindowShown = false;

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "app/Form1.h"
-#include "platform/Discovery.h"
+#include "platform/DiscoverySockets.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/ScriptSend.h"
 
 #include "app/ScriptRun.h"
-#include "messaging/MessageSending.h"
-#include "network/ComputerList.h"
+#include "messaging/SendOutcome.h"
+#include "network/ComputerSources.h"
 
 int SendFromScript(const ScriptCommand& command) {
     std::vector<std::u16string> listed;

@@ -10,7 +10,7 @@ import re
 
 SRC = pathlib.Path(__file__).resolve().parents[2] / "src"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-ENTRY_POINT = "ui/win32/WinMain.cpp"
+ENTRY_POINT = "app/win32/WinMain.cpp"
 
 
 def sources():

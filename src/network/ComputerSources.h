@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "network/DirectoryComputers.h"
-#include "network/Discovery.h"
+#include "network/DiscoverySearch.h"
 #include "network/HashIndex.h"
 #include "network/NetworkEnumeration.h"
 

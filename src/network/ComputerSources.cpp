@@ -1,4 +1,4 @@
-#include "network/ComputerList.h"
+#include "network/ComputerSources.h"
 
 #include <atomic>
 

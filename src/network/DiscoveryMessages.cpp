@@ -1,4 +1,4 @@
-#include "network/WsDiscovery.h"
+#include "network/DiscoveryMessages.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "messaging/MessageSending.h"
+#include "messaging/SendOutcome.h"
 
 #include <cstdint>
 

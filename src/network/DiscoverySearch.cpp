@@ -1,12 +1,12 @@
-#include "network/Discovery.h"
+#include "network/DiscoverySearch.h"
 
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
 #include "network/HashIndex.h"
-#include "network/WsDiscovery.h"
-#include "platform/Discovery.h"
+#include "network/DiscoveryMessages.h"
+#include "platform/DiscoverySockets.h"
 #include "platform/Registry.h"
 #include "settings/Policy.h"
 #include "settings/RegistryValues.h"

@@ -1,4 +1,4 @@
-#include "ui/Layout.h"
+#include "app/WindowLayout.h"
 
 #include <cmath>
 
