@@ -6,10 +6,10 @@
 #pragma once
 
 #include "app/MainWindowState.h"
+#include "app/WindowLayout.h"
 #include "network/ComputerSources.h"
 #include "network/NetworkEnumeration.h"
 #include "tray/TrayIcon.h"
-#include "app/WindowLayout.h"
 #include "ui/Toolkit.h"
 
 struct Form1 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Taskbar.h"
-#include "app/WindowLayout.h"
+#include "ui/WindowGeometry.h"
 
 struct MainWindowState {
     bool WindowShown = false;

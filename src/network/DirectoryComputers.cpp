@@ -196,7 +196,3 @@ DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
     }
     return names.empty() ? DirectoryOutcome::Empty : DirectoryOutcome::Listed;
 }
-
-bool EnumerateNetworkAnew(NetworkRecords& records) {
-    return EnumerateNetwork(records) && !records.NetResources->empty();
-}

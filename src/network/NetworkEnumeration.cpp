@@ -122,3 +122,7 @@ bool EnumerateNetwork(NetworkRecords& records) {
     platform::WNetCloseEnum(handle);
     return !first;
 }
+
+bool EnumerateNetworkAnew(NetworkRecords& records) {
+    return EnumerateNetwork(records) && !records.NetResources->empty();
+}

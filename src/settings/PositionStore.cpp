@@ -4,7 +4,7 @@
 
 #include "settings/PositionRecord.h"
 #include "settings/RegistryValues.h"
-#include "app/WindowLayout.h"
+#include "ui/WindowGeometry.h"
 #include "ui/Toolkit.h"
 
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path) {
