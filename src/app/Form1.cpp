@@ -1,6 +1,6 @@
 #include "app/Form1.h"
 
-#include "messaging/SendOutcome.h"
+#include "messaging/SideBySide.h"
 #include "platform/WindowManager.h"
 #include "settings/PositionStore.h"
 #include "settings/SettingsKey.h"

@@ -1,7 +1,9 @@
+// A send from a script: the recipients gathered, sent to side by side as the
+// window sends, and the outcome reported on the console.
 #include "app/ScriptSend.h"
 
 #include "app/ScriptRun.h"
-#include "messaging/SendOutcome.h"
+#include "messaging/SideBySide.h"
 #include "network/ComputerSources.h"
 
 int SendFromScript(const ScriptCommand& command) {
@@ -16,5 +18,7 @@ int SendFromScript(const ScriptCommand& command) {
                               }
                           },
                           [](std::size_t, bool) {});
-    return ReportDelivery(names, delivered);
+    SendOutcome outcome;
+    for (std::size_t i = 0; i < names.size(); ++i) SendToComputer(outcome, names[i], delivered[i]);
+    return ReportDelivery(outcome);
 }
