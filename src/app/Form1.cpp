@@ -1,3 +1,5 @@
+// Form1's controls as they are made, its handlers set once, and the Load,
+// command dispatch and Unload procedures.
 #include "app/Form1.h"
 
 #include "messaging/SideBySide.h"

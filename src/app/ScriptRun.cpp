@@ -1,3 +1,5 @@
+// A start from a script on its console: the command read, the usage and
+// mistakes printed, the outcome of its send reported, its exit code.
 #include "app/ScriptRun.h"
 
 #include "platform/Console.h"

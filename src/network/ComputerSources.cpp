@@ -1,3 +1,5 @@
+// The order of the computer list's sources, what an empty list says, the
+// rows discovery adds, and every computer for /to:*.
 #include "network/ComputerSources.h"
 
 #include <atomic>

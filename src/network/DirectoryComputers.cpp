@@ -1,3 +1,5 @@
+// Reading the computer accounts of the directory over LDAP, page by page,
+// within a time budget.
 #include "network/DirectoryComputers.h"
 
 #include "platform/Directory.h"

@@ -1,3 +1,4 @@
+// Writing WS-Discovery's SOAP messages and reading the answers to them.
 #include "network/DiscoveryMessages.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The WS-Discovery search: a probe on every interface, each answer taken once,
+// a resolve where one is needed, then metadata requests on workers.
 #include "network/DiscoverySearch.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The browse list: the network neighbourhood read through mpr into NetResources.
 #include "network/NetworkEnumeration.h"
 
 #include <algorithm>

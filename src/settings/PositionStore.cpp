@@ -1,3 +1,4 @@
+// Loading and saving the window's normal geometry under the user's key.
 #include "settings/PositionStore.h"
 
 #include <cstring>

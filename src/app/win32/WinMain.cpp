@@ -1,3 +1,5 @@
+// wWinMain: a start from a script, or the one window of the session with its
+// message loop.
 #include <windows.h>
 #include <commctrl.h>
 
