@@ -8,7 +8,7 @@
 
 #include "Doubles.h"
 #include "app/Form1.h"
-#include "network/ComputerList.h"
+#include "network/ComputerSources.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// Reading a start's command line: its /to: options, its text, its mistakes;
+// and the usage text.
 #include "app/CommandLine.h"
 
 #include <iterator>

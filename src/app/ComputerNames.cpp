@@ -1,3 +1,4 @@
+// Comparing computer names case aside, and keeping each name once.
 #include "app/ComputerNames.h"
 
 #include "platform/Text.h"

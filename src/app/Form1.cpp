@@ -1,6 +1,8 @@
+// Form1's controls as they are made, its handlers set once, and the Load,
+// command dispatch and Unload procedures.
 #include "app/Form1.h"
 
-#include "messaging/MessageSending.h"
+#include "messaging/SideBySide.h"
 #include "platform/WindowManager.h"
 #include "settings/PositionStore.h"
 #include "settings/SettingsKey.h"

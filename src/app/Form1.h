@@ -6,10 +6,10 @@
 #pragma once
 
 #include "app/MainWindowState.h"
-#include "network/ComputerList.h"
+#include "app/WindowLayout.h"
+#include "network/ComputerSources.h"
 #include "network/NetworkEnumeration.h"
 #include "tray/TrayIcon.h"
-#include "ui/Layout.h"
 #include "ui/Toolkit.h"
 
 struct Form1 {
@@ -64,7 +64,7 @@ void FillComputerList(Form1& form);
 // added leave NetResources (List1 keeps them until it is filled again).
 void StopSearch(Form1& form);
 
-// Sending.cpp: sending Text1 to the ticked computers.
+// WindowSend.cpp: sending Text1 to the ticked computers.
 // Sends to every ticked computer side by side; the window answers meanwhile,
 // and a long send shows how far it has come.
 void SendToSelected(Form1& form);

@@ -1,3 +1,5 @@
+// The message text from standard input's bytes: UTF-8, UTF-16 with its mark,
+// or the console's code page.
 #include "app/InputText.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Taskbar.h"
-#include "ui/Layout.h"
+#include "ui/WindowGeometry.h"
 
 struct MainWindowState {
     bool WindowShown = false;

@@ -1,10 +1,10 @@
-// Filling List1: from the browse list; when it lists none, from the directory,
-// read on a worker; when that lists none either, by WS-Discovery on a worker.
-// The workers post their answers back, and only those of the latest refresh count.
+// Filling List1 from its sources in their order (SourceAfter): the browse list
+// here, the directory and WS-Discovery on workers. The workers post their
+// answers back, and only those of the latest refresh count.
 #include <atomic>
 
 #include "app/Form1.h"
-#include "platform/Discovery.h"
+#include "platform/DiscoverySockets.h"
 
 namespace {
 
@@ -55,9 +55,15 @@ void StartDiscovery(Form1& form) {
     if (!s.state.asking) s.state.discovery = DiscoveryOutcome::Silent;
 }
 
-// The browse list has nothing more to give: discovery, unless the list has computers.
-void SearchTheWorkgroup(Form1& form) {
-    if (!ListsAnyComputer(form.network.NetResources)) StartDiscovery(form);
+void StartDirectoryRead(Form1& form);
+
+// Asks the source that comes after asked, as what the list holds calls for.
+void AskAfter(Form1& form, ComputerSource asked, Listing listing) {
+    switch (SourceAfter(asked, listing)) {
+    case ComputerSource::Directory: StartDirectoryRead(form); break;
+    case ComputerSource::Discovery: StartDiscovery(form); break;
+    default: break;
+    }
 }
 
 void TakeDirectoryAnswer(Form1& form, std::uint32_t generation, DirectoryOutcome outcome,
@@ -73,11 +79,11 @@ void TakeDirectoryAnswer(Form1& form, std::uint32_t generation, DirectoryOutcome
             form.List1.AddItem(name);
         }
         form.network.NetResources = std::move(rows);
-    } else {
-        // The list as the browse list left it.
-        FillComputerList(form);
-        SearchTheWorkgroup(form);
+        return;
     }
+    // The list as the browse list left it.
+    FillComputerList(form);
+    AskAfter(form, ComputerSource::Directory, ListingOf(form.network.NetResources));
 }
 
 // Reads the directory off the window's thread; the list waits for its answer.
@@ -111,11 +117,11 @@ void RefreshNetwork(Form1& form) {
     form.window.SetPointer(ui::Pointer::Hourglass);
     if (EnumerateNetworkAnew(form.network)) {
         FillComputerList(form);
-        SearchTheWorkgroup(form);
+        AskAfter(form, ComputerSource::BrowseList, ListingOf(form.network.NetResources));
     } else {
         // The directory's answer fills it, or the browse list's table when it has none.
         form.List1.Clear();
-        StartDirectoryRead(form);
+        AskAfter(form, ComputerSource::BrowseList, Listing::NoRows);
     }
     form.window.SetPointer(ui::Pointer::Default);
     ShowSearchState(form);

@@ -1,3 +1,4 @@
+// One window per user session: claiming it, or bringing back the window that has it.
 #include "app/OneWindow.h"
 
 #include "app/ComputerNames.h"

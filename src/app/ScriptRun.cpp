@@ -1,9 +1,10 @@
+// A start from a script on its console: the command read, the usage and
+// mistakes printed, the outcome of its send reported, its exit code.
 #include "app/ScriptRun.h"
 
 #include "platform/Console.h"
 #include "app/InputText.h"
 #include "ui/Toolkit.h"
-#include "util/Decimal.h"
 
 namespace {
 
@@ -57,41 +58,11 @@ int ExitCodeWithoutSending(const ScriptCommand& command) {
     return command.kind == StartKind::Usage ? ExitDelivered : ExitWrongCommand;
 }
 
-std::vector<std::u16string> DeliveryReport(const std::vector<std::u16string>& names,
-                                           const std::vector<char>& delivered) {
-    if (names.empty()) {
-        return {u"Не найдено ни одного компьютера: сообщение никому не отправлено."};
-    }
-    std::vector<std::u16string> lines;
-    std::size_t got = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i < delivered.size() && delivered[i]) {
-            ++got;
-        } else {
-            lines.push_back(names[i]);
-        }
-    }
-    std::u16string summary = u"Доставлено: ";
-    util::AppendDecimal(summary, got);
-    summary += u" из ";
-    util::AppendDecimal(summary, names.size());
-    if (got < names.size()) {
-        summary += u", не доставлено: ";
-        util::AppendDecimal(summary, names.size() - got);
-    }
-    lines.push_back(summary + u".");
-    return lines;
+int DeliveryExitCode(const SendOutcome& outcome) {
+    return outcome.Sent > 0 && outcome.Delivered == outcome.Sent ? ExitDelivered : ExitNotDelivered;
 }
 
-int DeliveryExitCode(const std::vector<char>& delivered) {
-    if (delivered.empty()) return ExitNotDelivered;
-    for (char got : delivered) {
-        if (!got) return ExitNotDelivered;
-    }
-    return ExitDelivered;
-}
-
-int ReportDelivery(const std::vector<std::u16string>& names, const std::vector<char>& delivered) {
-    PrintLines(DeliveryReport(names, delivered));
-    return DeliveryExitCode(delivered);
+int ReportDelivery(const SendOutcome& outcome) {
+    PrintLines(DeliveryReport(outcome));
+    return DeliveryExitCode(outcome);
 }

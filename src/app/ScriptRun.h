@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "messaging/SendOutcome.h"
 
 constexpr int ExitDelivered = 0;      // every computer got the text (also after /?)
 constexpr int ExitNotDelivered = 1;   // one did not, or there was none to send to
@@ -27,11 +28,9 @@ ScriptCommand ReadScriptCommand(std::u16string_view commandLine);
 // The exit code of a start that ends without sending: the usage or a mistake.
 int ExitCodeWithoutSending(const ScriptCommand& command);
 
-// The lines telling the outcome of a send: each computer that did not get the
-// text, on a line of its own, then a summary. delivered: 1 or 0 for each name.
-std::vector<std::u16string> DeliveryReport(const std::vector<std::u16string>& names,
-                                           const std::vector<char>& delivered);
-int DeliveryExitCode(const std::vector<char>& delivered);
+// The exit code of a send: ExitDelivered when it reached every computer it
+// went to, and went to at least one.
+int DeliveryExitCode(const SendOutcome& outcome);
 
 // Prints DeliveryReport and answers DeliveryExitCode.
-int ReportDelivery(const std::vector<std::u16string>& names, const std::vector<char>& delivered);
+int ReportDelivery(const SendOutcome& outcome);

@@ -1,8 +1,10 @@
+// A send from a script: the recipients gathered, sent to side by side as the
+// window sends, and the outcome reported on the console.
 #include "app/ScriptSend.h"
 
 #include "app/ScriptRun.h"
-#include "messaging/MessageSending.h"
-#include "network/ComputerList.h"
+#include "messaging/SideBySide.h"
+#include "network/ComputerSources.h"
 
 int SendFromScript(const ScriptCommand& command) {
     std::vector<std::u16string> listed;
@@ -16,5 +18,7 @@ int SendFromScript(const ScriptCommand& command) {
                               }
                           },
                           [](std::size_t, bool) {});
-    return ReportDelivery(names, delivered);
+    SendOutcome outcome;
+    for (std::size_t i = 0; i < names.size(); ++i) SendToComputer(outcome, names[i], delivered[i]);
+    return ReportDelivery(outcome);
 }

@@ -1,3 +1,5 @@
+// One message to one computer: the messenger service first, else a box on
+// each of its active sessions, the text split into parts that fit.
 #include "messaging/Delivery.h"
 
 #include <cstdint>

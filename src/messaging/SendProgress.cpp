@@ -1,3 +1,4 @@
+// The progress of a long send: its text, and a pacing thread that tells it.
 #include "messaging/SendProgress.h"
 
 #include "util/Decimal.h"

@@ -1,10 +1,13 @@
-// Delivery of one message to many computers at once, on worker threads.
+// Delivery of one message to many computers at once, on worker threads, and
+// this computer's name, the sender of every message.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "messaging/SendOutcome.h"
+#include "messaging/SendProgress.h"
 #include "platform/Threads.h"
 #include "util/Callable.h"
 
@@ -33,3 +36,12 @@ using DeliveryOutcome = util::FunctionRef<void(std::size_t place, bool delivered
 std::vector<char> DeliverSideBySide(const std::vector<std::u16string>& names,
                                     const std::u16string& from, const std::u16string& text,
                                     WaitForWorkers wait, DeliveryOutcome each);
+
+// This computer's name, the sender of every message; empty when it cannot be read.
+std::u16string ReadComputerName();
+
+// Sends text from the sender named from to each of names side by side, waiting
+// as DeliverSideBySide does, and tells how far it has come as SendProgress
+// does. An empty name, or an empty text, is sent nothing and counts as no failure.
+SendOutcome SendToComputers(const std::vector<std::u16string>& names, const std::u16string& from,
+                            const std::u16string& text, WaitForWorkers wait, TellProgress tell);

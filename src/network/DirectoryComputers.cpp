@@ -1,3 +1,5 @@
+// Reading the computer accounts of the directory over LDAP, page by page,
+// within a time budget.
 #include "network/DirectoryComputers.h"
 
 #include "platform/Directory.h"
@@ -195,8 +197,4 @@ DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
         if (!name.empty()) names.push_back(std::move(name));
     }
     return names.empty() ? DirectoryOutcome::Empty : DirectoryOutcome::Listed;
-}
-
-bool EnumerateNetworkAnew(NetworkRecords& records) {
-    return EnumerateNetwork(records) && !records.NetResources->empty();
 }

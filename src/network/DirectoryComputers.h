@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "network/NetworkEnumeration.h"
 #include "platform/Registry.h"
 
 struct DirectorySetting {
@@ -43,10 +42,6 @@ bool DirectoryToRead(const DirectorySetting& setting);
 // empty; on any outcome but Listed, names is to be thrown away.
 DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
                                         std::vector<std::u16string>& names);
-
-// Runs EnumerateNetwork; true when it listed at least one row this time.
-// The table it keeps when it fails at once stays as it was.
-bool EnumerateNetworkAnew(NetworkRecords& records);
 
 // Splits "host" or "host:port" ("[v6]:port" too); false when the port is not
 // a number from 1 to 65535 or the host is empty.

@@ -1,3 +1,4 @@
+// The browse list: the network neighbourhood read through mpr into NetResources.
 #include "network/NetworkEnumeration.h"
 
 #include <algorithm>
@@ -121,4 +122,8 @@ bool EnumerateNetwork(NetworkRecords& records) {
     if (buffer != nullptr) platform::GlobalFree(buffer);
     platform::WNetCloseEnum(handle);
     return !first;
+}
+
+bool EnumerateNetworkAnew(NetworkRecords& records) {
+    return EnumerateNetwork(records) && !records.NetResources->empty();
 }

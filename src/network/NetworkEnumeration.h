@@ -41,6 +41,9 @@ struct NetworkRecords {
 // Replaces NetResources with the platform's listing of this computer's network
 // context and says so; keeps the previous table when the platform fails at once.
 bool EnumerateNetwork(NetworkRecords& records);
+// Runs EnumerateNetwork; true when it listed at least one row this time.
+// The table it keeps when it fails at once stays as it was.
+bool EnumerateNetworkAnew(NetworkRecords& records);
 
 // What to do after one answer of the listing call.
 enum class BatchStep { Next, Grow, End };

@@ -1,3 +1,4 @@
+// The stored window geometry read as one record of four values.
 #include "settings/PositionRecord.h"
 
 #include "settings/RegistryValues.h"

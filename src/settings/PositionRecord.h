@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Registry.h"
-#include "ui/Layout.h"
+#include "ui/WindowGeometry.h"
 
 // "MeWidth", "MeHeight", "MeLeft" and "MeTop" under path; nothing unless all
 // four are there as 4-byte REG_DWORD values.

@@ -1,10 +1,11 @@
+// Loading and saving the window's normal geometry under the user's key.
 #include "settings/PositionStore.h"
 
 #include <cstring>
 
 #include "settings/PositionRecord.h"
 #include "settings/RegistryValues.h"
-#include "ui/Layout.h"
+#include "ui/WindowGeometry.h"
 #include "ui/Toolkit.h"
 
 std::int32_t RegKeyDisposition(platform::RegKey root, const std::u16string& path) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Registry.h"
-#include "ui/Layout.h"
+#include "ui/WindowGeometry.h"
 
 namespace ui {
 class Window;

@@ -1,3 +1,4 @@
+// Opening the settings key and reading its DWORD and text values.
 #include "settings/RegistryValues.h"
 
 #include <cstring>

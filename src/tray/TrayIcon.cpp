@@ -1,3 +1,5 @@
+// Adding, removing and re-adding the tray icon, its tip, and what its
+// notifications ask for.
 #include "tray/TrayIcon.h"
 
 #include <algorithm>

@@ -8,6 +8,10 @@
 #include "ui/Toolkit.h"
 
 constexpr std::uint32_t TrayIconId = 101;
+// The shell tells of the icon with this message to the window: 513 is
+// WM_LBUTTONDOWN, so a notification arrives as the window's own left-button
+// press, with the shell's mouse code in its x (in twips, as the toolkit gives
+// every MouseDown) and 0 in its y. DecodeTrayNotification reads it back.
 constexpr std::uint32_t TrayCallbackMessage = 513;
 
 struct TrayRecords {

@@ -1,3 +1,4 @@
+// What a screen reader hears of one item of the check-box list.
 #include "ui/ListAccessibility.h"
 
 namespace ui::accessibility {

@@ -300,7 +300,6 @@ private:
 
 // The application and the screen.
 const char16_t* AppTitle();
-std::u16string ExeBaseName();
 float ScreenWidth();
 float ScreenHeight();
 float TwipsPerPixelX();

@@ -1,3 +1,4 @@
+// Finding a list item by the letters typed in the list.
 #include "ui/TypeToFind.h"
 
 #include "platform/Text.h"

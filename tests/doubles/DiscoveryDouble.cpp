@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/Discovery.h"
+#include "platform/DiscoverySockets.h"
 
 namespace doubles {
 namespace {

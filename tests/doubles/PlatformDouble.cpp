@@ -10,6 +10,7 @@
 #include "Doubles.h"
 #include "SessionsDouble.h"
 #include "ThreadsDouble.h"
+#include "platform/ExeName.h"
 #include "platform/Messenger.h"
 #include "platform/NetworkBrowsing.h"
 #include "platform/Registry.h"
@@ -328,6 +329,8 @@ int GetComputerNameA(char* buffer, std::uint32_t* size) {
     *size = static_cast<std::uint32_t>(name->size());
     return 1;
 }
+
+std::u16string ExeBaseName() { return doubles::Screen().exeBaseName; }
 
 namespace {
 

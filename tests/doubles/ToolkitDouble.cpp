@@ -391,7 +391,6 @@ void MenuItem::SetEnabled(bool enabled) {
 }
 
 const char16_t* AppTitle() { return u"Pellwyn"; }
-std::u16string ExeBaseName() { return doubles::Screen().exeBaseName; }
 float ScreenWidth() { return doubles::Screen().width; }
 float ScreenHeight() { return doubles::Screen().height; }
 float TwipsPerPixelX() { return doubles::Screen().twipsPerPixel; }

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "network/WsDiscovery.h"
+#include "network/DiscoveryMessages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The corpus answers from 10.77.0.11, so the fuzzer reaches the matches.

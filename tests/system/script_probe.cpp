@@ -29,7 +29,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CloseHandle(file);
 
     const std::vector<std::u16string> names = Recipients(command, {u"LISTED-1", u"ЗАЛ"});
-    std::vector<char> delivered;
-    for (const std::u16string& name : names) delivered.push_back(name.rfind(u"FAIL", 0) != 0);
-    return ReportDelivery(names, delivered);
+    SendOutcome outcome;
+    for (const std::u16string& name : names) {
+        SendToComputer(outcome, name, name.rfind(u"FAIL", 0) != 0);
+    }
+    return ReportDelivery(outcome);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "network/WsDiscovery.h"
+#include "network/DiscoveryMessages.h"
 
 namespace {
 

@@ -232,7 +232,10 @@ TEST(PrintedTextsTest, MistakesAndReportsPrintInTheConsoleCodePage) {
     for (const char16_t* line : {u"p hi", u"p /to:, hi", u"p /x", u"p /to:A \"\""}) {
         lines.push_back(ParseCommandLine(line).mistake);
     }
-    for (const auto& report : {DeliveryReport({u"A", u"B"}, {1, 0}), DeliveryReport({}, {})}) {
+    SendOutcome oneFailed;
+    SendToComputer(oneFailed, u"A", true);
+    SendToComputer(oneFailed, u"B", false);
+    for (const auto& report : {DeliveryReport(oneFailed), DeliveryReport(SendOutcome{})}) {
         lines.push_back(report.back());
     }
     for (const std::u16string& line : lines) {

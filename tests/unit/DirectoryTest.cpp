@@ -4,7 +4,7 @@
 #include "DirectoryDouble.h"
 #include "DiscoveryDouble.h"
 #include "Fixture.h"
-#include "network/ComputerList.h"
+#include "network/ComputerSources.h"
 #include "network/DirectoryComputers.h"
 
 namespace {

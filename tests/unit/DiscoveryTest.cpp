@@ -7,8 +7,8 @@
 #include "DiscoveryDouble.h"
 #include "Fixture.h"
 #include "WsdMessages.h"
-#include "network/Discovery.h"
-#include "platform/Discovery.h"
+#include "network/DiscoverySearch.h"
+#include "platform/DiscoverySockets.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Fixture.h"
 #include "tray/TrayIcon.h"
-#include "ui/Layout.h"
+#include "app/WindowLayout.h"
 
 namespace {
 

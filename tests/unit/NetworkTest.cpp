@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Fixture.h"
-#include "network/ComputerList.h"
+#include "network/ComputerSources.h"
 #include "network/HashIndex.h"
 
 namespace {

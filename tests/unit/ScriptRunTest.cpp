@@ -169,8 +169,12 @@ TEST_P(ReportTest, PrintsWhoDidNotGetItThenASummary) {
     const ReportCase& c = GetParam();
     Console().parentConsole = true;
     platform::AttachParentConsole();
-    EXPECT_EQ(DeliveryReport(c.names, c.delivered), c.lines);
-    EXPECT_EQ(ReportDelivery(c.names, c.delivered), c.exitCode);
+    SendOutcome outcome;
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+        SendToComputer(outcome, c.names[i], c.delivered[i]);
+    }
+    EXPECT_EQ(DeliveryReport(outcome), c.lines);
+    EXPECT_EQ(ReportDelivery(outcome), c.exitCode);
     EXPECT_EQ(Console().lines, c.lines);
 }
 
@@ -189,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptRunTest, AReportWithoutAConsoleIsOnlyTheExitCode) {
-    EXPECT_EQ(ReportDelivery({u"A", u"B"}, {1, 0}), ExitNotDelivered);
+    SendOutcome outcome;
+    SendToComputer(outcome, u"A", true);
+    SendToComputer(outcome, u"B", false);
+    EXPECT_EQ(ReportDelivery(outcome), ExitNotDelivered);
     EXPECT_TRUE(Console().lines.empty());
     EXPECT_TRUE(Console().boxes.empty());
 }

@@ -1,6 +1,6 @@
 // Sending the message to the ticked computers and reporting the failures.
 #include "Fixture.h"
-#include "messaging/MessageSending.h"
+#include "messaging/SendOutcome.h"
 
 namespace {
 

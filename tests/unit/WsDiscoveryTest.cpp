@@ -5,7 +5,7 @@
 #include "Doubles.h"
 #include "Fixture.h"
 #include "WsdMessages.h"
-#include "network/WsDiscovery.h"
+#include "network/DiscoveryMessages.h"
 #include "platform/Xml.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The console on Windows: attaching to the parent's, writing lines in its
+// code page or to a redirected file, reading standard input.
 #include <windows.h>
 
 #include "platform/Console.h"

@@ -1,3 +1,5 @@
+// The directory on Windows: domain membership, the domain controller, a
+// bounded TCP connect and the LDAP client, loaded at the first use.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>

@@ -1,3 +1,4 @@
+// Loading system DLLs and their function tables at the first use.
 #include "platform/win32/LateDll_win.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The messenger service's send (netapi32) and the computer's name on Windows.
 #include <windows.h>
 
 #include "platform/Messenger.h"

@@ -1,3 +1,4 @@
+// The netapi32 function table, loaded at the first call.
 #include "platform/win32/Netapi_win.h"
 
 #include "platform/win32/LateDll_win.h"

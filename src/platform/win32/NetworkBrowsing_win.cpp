@@ -1,3 +1,4 @@
+// Network browsing on Windows: mpr's enumeration and the global heap.
 #include <windows.h>
 #include <winnetwk.h>
 

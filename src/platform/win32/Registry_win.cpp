@@ -1,3 +1,4 @@
+// The registry on Windows (advapi32), in its UTF-16 forms.
 #include <windows.h>
 
 #include "platform/Registry.h"

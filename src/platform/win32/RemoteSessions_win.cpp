@@ -1,3 +1,5 @@
+// A message box on another computer's sessions through wtsapi32, loaded at
+// the first use.
 #include <windows.h>
 #include <wtsapi32.h>
 

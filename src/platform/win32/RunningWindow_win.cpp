@@ -1,3 +1,5 @@
+// One window per session on Windows: a named shared record in Local\ and
+// bringing the window that holds it back.
 #include <windows.h>
 
 #include "platform/RunningWindow.h"

@@ -1,3 +1,4 @@
+// The notification area on Windows (Shell_NotifyIconA).
 #include <windows.h>
 #include <shellapi.h>
 

@@ -1,3 +1,4 @@
+// Code-page conversion and case folding on Windows.
 #include <windows.h>
 
 #include "platform/Text.h"

@@ -1,3 +1,4 @@
+// Worker threads and signals on Windows.
 #include <windows.h>
 
 #include "platform/Threads.h"

@@ -1,3 +1,4 @@
+// The window manager on Windows (SetWindowPos).
 #include <windows.h>
 
 #include "platform/WindowManager.h"

@@ -431,27 +431,6 @@ void Window::RequestUnload() { impl_->BeginUnload(CloseReason::Code); }
 
 const char16_t* AppTitle() { return PELLWYN_TITLE; }
 
-std::u16string ExeBaseName() {
-    std::u16string path(MAX_PATH, u'\0');
-    for (;;) {
-        const DWORD n =
-            GetModuleFileNameW(nullptr, WideBuffer(path), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            KeepWritten(path, static_cast<LRESULT>(n));
-            break;
-        }
-        path = std::u16string(path.size() * 2, u'\0');
-    }
-    // The name after the last separator, up to its last dot.
-    std::size_t start = path.size();
-    while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/') --start;
-    std::size_t end = path.size();
-    for (std::size_t i = start; i < path.size(); ++i) {
-        if (path[i] == u'.') end = i;
-    }
-    return path.substr(start, end - start);
-}
-
 float ScreenWidth() { return ToTwips(GetSystemMetrics(SM_CXSCREEN)); }
 float ScreenHeight() { return ToTwips(GetSystemMetrics(SM_CYSCREEN)); }
 float TwipsPerPixelX() { return ScreenTwipsPerPixel(); }

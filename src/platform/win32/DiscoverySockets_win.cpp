@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "platform/Discovery.h"
+#include "platform/DiscoverySockets.h"
 #include "platform/Threads.h"
 #include "platform/win32/LateDll_win.h"
 

@@ -1,12 +1,14 @@
-#include "network/Discovery.h"
+// The WS-Discovery search: a probe on every interface, each answer taken once,
+// a resolve where one is needed, then metadata requests on workers.
+#include "network/DiscoverySearch.h"
 
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
 #include "network/HashIndex.h"
-#include "network/WsDiscovery.h"
-#include "platform/Discovery.h"
+#include "network/DiscoveryMessages.h"
+#include "platform/DiscoverySockets.h"
 #include "platform/Registry.h"
 #include "settings/Policy.h"
 #include "settings/RegistryValues.h"

@@ -1,3 +1,5 @@
+// wWinMain: a start from a script, or the one window of the session with its
+// message loop.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -5,6 +7,7 @@
 #include "app/OneWindow.h"
 #include "app/ScriptRun.h"
 #include "app/ScriptSend.h"
+#include "platform/ExeName.h"
 
 // With arguments, a start from a script: the usage, a mistake, or a send, all
 // without the window. Without, the window, unless this session has it already.
@@ -21,7 +24,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         break;
     }
     platform::WindowClaim claim = 0;
-    if (!OpenOneWindow(ui::ExeBaseName(), claim)) return 0;
+    if (!OpenOneWindow(platform::ExeBaseName(), claim)) return 0;
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     {

@@ -1,6 +1,6 @@
 // Sending the text to the ticked computers, and how far a long send has come.
 #include "app/Form1.h"
-#include "messaging/MessageSending.h"
+#include "messaging/SideBySide.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "network/WsDiscovery.h"
+// Writing WS-Discovery's SOAP messages and reading the answers to them.
+#include "network/DiscoveryMessages.h"
 
 #include <cstring>
 #include <string_view>

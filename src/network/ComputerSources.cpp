@@ -1,4 +1,6 @@
-#include "network/ComputerList.h"
+// The order of the computer list's sources, what an empty list says, the
+// rows discovery adds, and every computer for /to:*.
+#include "network/ComputerSources.h"
 
 #include <atomic>
 
@@ -51,21 +53,27 @@ void DropDiscoveredRows(NetResourceTable& table, DiscoveredRows& added) {
     added = DiscoveredRows{};
 }
 
-std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times) {
-    NetworkRecords records;
-    std::vector<std::u16string> names;
-    if (EnumerateNetworkAnew(records)) {
-        names = ComputerNamesIn(records.NetResources);
-        if (!names.empty()) return names;
-    } else if (const DirectorySetting setting = DirectorySettingInForce();
-               DirectoryToRead(setting) &&
-               ReadDirectoryComputers(setting, names) == DirectoryOutcome::Listed) {
-        return names;
+ComputerSource SourceAfter(ComputerSource asked, Listing listing) {
+    if (listing == Listing::Computers) return ComputerSource::None;
+    switch (asked) {
+    case ComputerSource::BrowseList:
+        return listing == Listing::NoRows ? ComputerSource::Directory : ComputerSource::Discovery;
+    case ComputerSource::Directory:
+        return ComputerSource::Discovery;
+    default:
+        return ComputerSource::None;
     }
-    names.clear();
-    if (!DiscoveryAllowed()) return names;
-    // Names come from discovery's workers, a few at a time: a short wait for
-    // the one that holds the list is all it takes.
+}
+
+Listing ListingOf(const NetResourceTable& table) {
+    return ListsAnyComputer(table) ? Listing::Computers : Listing::NoComputers;
+}
+
+namespace {
+
+// Names come from discovery's workers, a few at a time: a short wait for the
+// one that holds the list is all it takes.
+void DiscoverComputers(const DiscoveryTimes& times, std::vector<std::u16string>& names) {
     std::atomic_flag adding = ATOMIC_FLAG_INIT;
     RunDiscovery(
         times, [] { return false; },
@@ -75,5 +83,40 @@ std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times) {
             names.push_back(name);
             adding.clear(std::memory_order_release);
         });
+}
+
+}  // namespace
+
+std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times) {
+    std::vector<std::u16string> names;
+    ComputerSource source = ComputerSource::BrowseList;
+    while (source != ComputerSource::None) {
+        Listing listing = Listing::NoComputers;
+        names.clear();
+        switch (source) {
+        case ComputerSource::BrowseList: {
+            NetworkRecords records;
+            listing = Listing::NoRows;
+            if (EnumerateNetworkAnew(records)) {
+                names = ComputerNamesIn(records.NetResources);
+                listing = names.empty() ? Listing::NoComputers : Listing::Computers;
+            }
+            break;
+        }
+        case ComputerSource::Directory:
+            if (const DirectorySetting setting = DirectorySettingInForce();
+                DirectoryToRead(setting) &&
+                ReadDirectoryComputers(setting, names) == DirectoryOutcome::Listed) {
+                listing = Listing::Computers;
+            }
+            break;
+        case ComputerSource::Discovery:
+            if (DiscoveryAllowed()) DiscoverComputers(times, names);
+            break;
+        case ComputerSource::None:
+            break;
+        }
+        source = SourceAfter(source, listing);
+    }
     return names;
 }

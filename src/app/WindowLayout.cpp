@@ -1,6 +1,5 @@
-#include "ui/Layout.h"
-
-#include <cmath>
+// Keeping the main window at its minimum size and laying its controls out.
+#include "app/WindowLayout.h"
 
 #include "ui/Toolkit.h"
 
@@ -9,11 +8,6 @@ namespace {
 constexpr double HeightAllowance = 200;
 constexpr double WidthAllowance = 250;
 constexpr double Gap = 100;
-
-// Halves go to the even neighbour under the default rounding mode.
-std::int32_t RoundTwips(float twips) {
-    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(twips)));
-}
 
 }  // namespace
 
@@ -42,14 +36,4 @@ void ArrangeControls(const ui::Window& w, ui::TextBox& text, ui::CheckList& list
     buttons.SetTop(CmdSend, static_cast<float>(double(text.Height()) + text.Top() + Gap));
     buttons.SetTop(CmdMinimise, buttons.Top(CmdSend));
     buttons.SetTop(CmdClear, buttons.Top(CmdSend));
-}
-
-WindowGeometry CaptureGeometry(const ui::Window& w) {
-    return {RoundTwips(w.Width()), RoundTwips(w.Height()), RoundTwips(w.Left()),
-            RoundTwips(w.Top())};
-}
-
-void CentreWindow(ui::Window& w) {
-    w.SetTop((ui::ScreenHeight() - w.Height()) / 2);
-    w.SetLeft((ui::ScreenWidth() - w.Width()) / 2);
 }

@@ -9,9 +9,26 @@
 #include <vector>
 
 #include "network/DirectoryComputers.h"
-#include "network/Discovery.h"
+#include "network/DiscoverySearch.h"
 #include "network/HashIndex.h"
 #include "network/NetworkEnumeration.h"
+
+// The sources of the computer list, in the order they are asked.
+enum class ComputerSource : std::uint8_t { BrowseList, Directory, Discovery, None };
+
+// What the list holds once a source has answered.
+enum class Listing : std::uint8_t {
+    NoRows,       // the browse list gave no rows this time
+    NoComputers,  // no row names a computer
+    Computers,
+};
+
+// The source to ask after asked: none once the list holds a computer; after a
+// browse list that gave no rows, the directory; after one whose rows name no
+// computer, or after the directory, WS-Discovery; none after WS-Discovery.
+ComputerSource SourceAfter(ComputerSource asked, Listing listing);
+// Whether the table names a computer.
+Listing ListingOf(const NetResourceTable& table);
 
 enum class DiscoveryOutcome : std::uint8_t { NotRun, Off, Silent, Answered };
 
@@ -50,7 +67,7 @@ struct SearchRecords {
 };
 
 // Every computer the window would list, for a start without a window: the
-// browse list's; when it lists none, the directory's; when that lists none
-// either, what WS-Discovery finds where it is allowed, listening as long as
-// the window's search does. Waits for the answers on the calling thread.
+// sources asked in the window's order (SourceAfter), WS-Discovery where it is
+// allowed, listening as long as the window's search does. Waits for the
+// answers on the calling thread.
 std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times);
