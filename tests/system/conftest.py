@@ -490,3 +490,11 @@ def session_calls(app):
                 call[name] = call[name + '_bytes'].decode('utf-16-le').rstrip('\0')
         calls.append(call)
     return calls
+
+
+def project_version(build=BUILD):
+    """The version a build folder was configured with (-DPELLWYN_VERSION)."""
+    for line in (Path(build) / 'CMakeCache.txt').read_text().splitlines():
+        if line.startswith('PELLWYN_VERSION:'):
+            return line.split('=', 1)[1]
+    raise RuntimeError(f'{build} is not configured')

@@ -7,7 +7,7 @@ import zipfile
 
 import pytest
 
-from conftest import BUILD, EXE, ROOT
+from conftest import BUILD, EXE, ROOT, project_version
 
 SIZE_LIMIT = 81920
 # The exe's own link before it was stripped; its symbols say where the bytes go.
@@ -209,8 +209,7 @@ def test_the_exe_links_no_exception_runtime():
 def test_the_package_holds_the_exe_and_the_readme():
     subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
                    cwd=ROOT, check=True, capture_output=True)
-    version = re.search(r'project\(Pellwyn VERSION (\S+)',
-                        (ROOT / 'CMakeLists.txt').read_text()).group(1)
+    version = project_version()
     archive = BUILD / f'Pellwyn-{version}-win32.zip'
     with zipfile.ZipFile(archive) as z:
         files = sorted(name for name in z.namelist() if not name.endswith('/'))
