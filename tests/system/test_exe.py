@@ -219,6 +219,13 @@ def test_the_package_holds_the_exe_and_the_readme():
         readme = z.read('README.txt').decode('utf-8-sig')
     assert readme.startswith(f'Pellwyn {version}\r\n')
     for needed in ('Windows 7', r'HKEY_CURRENT_USER\Software\pellwyn\Position',
-                   r'reg delete HKCU\Software\pellwyn'):
-        assert needed in readme
+                   r'reg delete HKCU\Software\pellwyn', 'pellwyn.exe /to:*', '%errorlevel%',
+                   f'msiexec /i Pellwyn-{version}-win32.msi /qn', 'AllowRemoteRPC'):
+        assert needed in readme, needed
+    # The exit codes, each with its meaning, as the README gives them.
+    codes = re.findall(r'^\| (\d) \| (.+?) \|$', (ROOT / 'README.md').read_text(), re.M)
+    assert [code for code, _ in codes] == ['0', '1', '2']
+    for code, meaning in codes:
+        first_words = ' '.join(meaning.replace('`', '').split()[:3])
+        assert re.search(rf'^  {code}  {re.escape(first_words)}', readme, re.M), (code, meaning)
     assert '\n' not in readme.replace('\r\n', '')
