@@ -498,3 +498,13 @@ def project_version(build=BUILD):
         if line.startswith('PELLWYN_VERSION:'):
             return line.split('=', 1)[1]
     raise RuntimeError(f'{build} is not configured')
+
+
+def make_package():
+    """The windows preset's package step, one run at a time: runs side by side
+    would share its staging folder."""
+    import fcntl
+    with open(BUILD / 'package.lock', 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
+                       cwd=ROOT, check=True, capture_output=True)

@@ -12,7 +12,8 @@ import zipfile
 
 import pytest
 
-from conftest import BUILD, ROOT, WORK, project_version, usage_in_a_box, wait_for
+from conftest import (BUILD, ROOT, WORK, make_package, project_version, usage_in_a_box,
+                      wait_for)
 
 # --- The administrative template -------------------------------------------
 
@@ -345,8 +346,7 @@ def test_each_language_says_it_in_its_own_language_and_names_the_registry_values
 # --- The release zip ---------------------------------------------------------
 
 def test_the_release_zip_carries_the_templates_in_their_folders_and_says_where_they_go():
-    subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
-                   cwd=ROOT, check=True, capture_output=True)
+    make_package()
     version = project_version()
     with zipfile.ZipFile(BUILD / f'Pellwyn-{version}-win32.zip') as z:
         names = set(z.namelist())

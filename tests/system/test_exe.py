@@ -7,7 +7,7 @@ import zipfile
 
 import pytest
 
-from conftest import BUILD, EXE, ROOT, project_version
+from conftest import BUILD, EXE, ROOT, make_package, project_version
 
 SIZE_LIMIT = 81920
 # The exe's own link before it was stripped; its symbols say where the bytes go.
@@ -207,8 +207,7 @@ def test_the_exe_links_no_exception_runtime():
 
 
 def test_the_package_holds_the_exe_and_the_readme():
-    subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
-                   cwd=ROOT, check=True, capture_output=True)
+    make_package()
     version = project_version()
     archive = BUILD / f'Pellwyn-{version}-win32.zip'
     with zipfile.ZipFile(archive) as z:

@@ -12,7 +12,7 @@ import zipfile
 
 import pytest
 
-from conftest import BUILD, EXE, ROOT, WORK, open_desktop, project_version
+from conftest import BUILD, EXE, ROOT, WORK, make_package, open_desktop, project_version
 
 UPGRADE_CODE = '{5739A43A-42C1-430A-BE5A-FFC677612B12}'
 UNINSTALL = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -71,8 +71,7 @@ def certificate(tmp_path_factory):
 def releases(certificate):
     """The windows preset's own release, and one built in a folder of its own
     with a higher PELLWYN_VERSION and the throwaway certificate."""
-    subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
-                   cwd=ROOT, check=True, capture_output=True)
+    make_package()
     version = project_version()
     newer = newer_than(version)
     folder = WORK / 'release' / 'newer'
