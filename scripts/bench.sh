@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${PELLWYN_ISOLATED:-}" ]; then
-    scripts/setup.sh
+    scripts/setup.sh --all
     scripts/build.sh bench windows
     # The rest runs in a network namespace of its own with nothing but the
     # loopback; the discovery benchmark makes its private LAN inside it.

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Pellwyn need on Debian: the
-# 32-bit MinGW-w64 cross compiler, Wine with its 32-bit half, a virtual X
-# display, real input, screenshots, a Russian locale (Wine's ANSI code page
-# 1251), the native test tools, clang's sanitizers and libFuzzer, the network
-# namespace tools, OpenLDAP's server and tools (the directory the tests and
-# the demo start on the loopback), and the real peers the system tests start
-# inside their own network namespaces: Samba's AD domain controller and the
-# WS-Discovery publishers wsdd and wsdd2. No package's own service is started.
-# Does nothing that is already done.
+# Installs on Debian what Pellwyn needs, and does nothing that is already done.
+#
+#   scripts/setup.sh        what building, running and the demo need: the
+#                           32-bit MinGW-w64 cross compiler, Wine with its
+#                           32-bit half, a virtual X display, screenshots, a
+#                           Russian locale (Wine's ANSI code page 1251), and
+#                           OpenLDAP's server and tools (the demo's directory
+#                           on the loopback)
+#   scripts/setup.sh --all  that and what the release and the tests need: the
+#                           MSI tools (wixl, msitools), osslsigncode and
+#                           openssl for signing, the native test tools, real
+#                           input, clang's sanitizers and libFuzzer, the
+#                           network namespace tools, and the real peers the
+#                           system tests start inside their own network
+#                           namespaces: Samba's AD domain controller and the
+#                           WS-Discovery publishers wsdd and wsdd2
+# No package's own service is started.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev g++-mingw-w64-i686 wine wine32:i386
-          wine64 xvfb xdotool xclip imagemagick locales python3 python3-pytest python3-pytest-xdist python3-pil
-          libxml2-dev iproute2 slapd ldap-utils clang libclang-rt-14-dev llvm util-linux
-          samba samba-ad-dc samba-ad-provision winbind ldb-tools samba-dsdb-modules python3-samba
-          wsdd wsdd2)
+packages=(cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb imagemagick locales
+          python3 slapd ldap-utils)
+if [ "${1:-}" = "--all" ]; then
+    packages+=(wixl msitools osslsigncode openssl
+               g++ libgtest-dev libbenchmark-dev xdotool xclip python3-pytest python3-pytest-xdist python3-pil
+               libxml2-dev iproute2 clang libclang-rt-14-dev llvm util-linux
+               samba samba-ad-dc samba-ad-provision winbind ldb-tools samba-dsdb-modules python3-samba
+               wsdd wsdd2)
+elif [ $# -gt 0 ]; then
+    echo "usage: scripts/setup.sh [--all]" >&2
+    exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 # a network namespace of their own that has nothing but the loopback.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh || exit 1
+scripts/setup.sh --all || exit 1
 scripts/build.sh || exit 1
 scripts/build.sh asan || exit 1
 

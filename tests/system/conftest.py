@@ -541,3 +541,21 @@ def session_calls(app):
                 call[name] = call[name + '_bytes'].decode('utf-16-le').rstrip('\0')
         calls.append(call)
     return calls
+
+
+def project_version(build=BUILD):
+    """The version a build folder was configured with (-DPELLWYN_VERSION)."""
+    for line in (Path(build) / 'CMakeCache.txt').read_text().splitlines():
+        if line.startswith('PELLWYN_VERSION:'):
+            return line.split('=', 1)[1]
+    raise RuntimeError(f'{build} is not configured')
+
+
+def make_package():
+    """The windows preset's package step, one run at a time: runs side by side
+    would share its staging folder."""
+    import fcntl
+    with open(BUILD / 'package.lock', 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
+                       cwd=ROOT, check=True, capture_output=True)

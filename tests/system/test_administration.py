@@ -12,7 +12,8 @@ import zipfile
 
 import pytest
 
-from conftest import BUILD, ROOT, WORK, usage_in_a_box, wait_for
+from conftest import (BUILD, ROOT, WORK, make_package, project_version, usage_in_a_box,
+                      wait_for)
 
 # --- The administrative template -------------------------------------------
 
@@ -39,6 +40,9 @@ CONTROLS = {'text': 'textBox', 'decimal': 'decimalTextBox', 'longDecimal': 'long
             'boolean': 'checkBox', 'enum': 'dropdownList', 'list': 'listBox',
             'multiText': 'multiTextBox'}
 CLASSES = {'User', 'Machine', 'Both'}
+# What Windows itself reads on the computers that receive: remote calls to the
+# terminal services. The one value the template writes outside Software\Policies.
+RECEIVING = ('SYSTEM\\CurrentControlSet\\Control\\Terminal Server', 'AllowRemoteRPC', 'REG_DWORD')
 
 
 def program_policy():
@@ -139,7 +143,8 @@ def admx_problems(root):
             if not STRING_REF.match(policy.get(attribute, '')):
                 problems.append(f'policy {name}: {attribute} is not $(string.X)')
         key = policy.get('key', '')
-        if not key.lower().startswith('software\\policies\\'):
+        if not key.lower().startswith('software\\policies\\') and \
+                (key, policy.get('valueName')) != RECEIVING[:2]:
             problems.append(f'policy {name}: key {key!r} is not under Software\\Policies')
         parent = policy.find(q('parentCategory'))
         if parent is None or parent.get('ref') not in categories:
@@ -255,6 +260,7 @@ def template_problems(admx_text, adml_texts):
     if {p.get('class') for p in admx.iter(f'{{{NS}}}policy')} != {'Machine'}:
         problems.append('pellwyn.admx: the policies are not all of class Machine')
     written = registry_values(admx)
+    wanted = wanted | {RECEIVING}
     if written != wanted:
         problems.append(f'registry values: the template writes {sorted(written - wanted)} '
                         f'that the program does not read, and not {sorted(wanted - written)}')
@@ -301,6 +307,11 @@ def test_the_templates_follow_the_schemas_rules_and_set_what_the_program_reads()
                  '\n      <supportedOn', 'out of order', id='children-out-of-order'),
     pytest.param('admx', 'class="Machine"', 'class="Computer"', "class 'Computer'",
                  id='unknown-class'),
+    pytest.param('admx', 'valueName="AllowRemoteRPC"', 'valueName="AllowRemoteRpc1"',
+                 'not under Software\\Policies', id='receiving-value-misnamed'),
+    pytest.param('admx', 'key="SYSTEM\\CurrentControlSet\\Control\\Terminal Server"',
+                 'key="Software\\Policies\\Terminal Server"', 'registry values',
+                 id='receiving-key-elsewhere'),
 ])
 def test_the_template_check_finds_each_fault(file, old, new, problem):
     admx, adml = template_texts()
@@ -325,8 +336,9 @@ def test_each_language_says_it_in_its_own_language_and_names_the_registry_values
             if string_id == 'Pellwyn':
                 continue
             assert bool(CYRILLIC.search(text)) == (language == 'ru-RU'), (language, string_id)
-        explained = texts['Directory_Help'] + texts['WSDiscovery_Help']
-        for key, value, kind in wanted:
+        explained = texts['Directory_Help'] + texts['WSDiscovery_Help'] + \
+            texts['AllowRemoteRPC_Help']
+        for key, value, kind in wanted | {RECEIVING}:
             for needed in ('HKEY_LOCAL_MACHINE\\' + key, value, kind):
                 assert needed in explained, (language, needed)
 
@@ -334,10 +346,8 @@ def test_each_language_says_it_in_its_own_language_and_names_the_registry_values
 # --- The release zip ---------------------------------------------------------
 
 def test_the_release_zip_carries_the_templates_in_their_folders_and_says_where_they_go():
-    subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
-                   cwd=ROOT, check=True, capture_output=True)
-    version = re.search(r'project\(Pellwyn VERSION (\S+)',
-                        (ROOT / 'CMakeLists.txt').read_text()).group(1)
+    make_package()
+    version = project_version()
     with zipfile.ZipFile(BUILD / f'Pellwyn-{version}-win32.zip') as z:
         names = set(z.namelist())
         for path in ('PolicyDefinitions/pellwyn.admx', 'PolicyDefinitions/ru-RU/pellwyn.adml',

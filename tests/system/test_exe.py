@@ -7,7 +7,7 @@ import zipfile
 
 import pytest
 
-from conftest import BUILD, EXE, ROOT
+from conftest import BUILD, EXE, ROOT, make_package, project_version
 
 SIZE_LIMIT = 81920
 # The exe's own link before it was stripped; its symbols say where the bytes go.
@@ -207,10 +207,8 @@ def test_the_exe_links_no_exception_runtime():
 
 
 def test_the_package_holds_the_exe_and_the_readme():
-    subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
-                   cwd=ROOT, check=True, capture_output=True)
-    version = re.search(r'project\(Pellwyn VERSION (\S+)',
-                        (ROOT / 'CMakeLists.txt').read_text()).group(1)
+    make_package()
+    version = project_version()
     archive = BUILD / f'Pellwyn-{version}-win32.zip'
     with zipfile.ZipFile(archive) as z:
         files = sorted(name for name in z.namelist() if not name.endswith('/'))
@@ -220,6 +218,13 @@ def test_the_package_holds_the_exe_and_the_readme():
         readme = z.read('README.txt').decode('utf-8-sig')
     assert readme.startswith(f'Pellwyn {version}\r\n')
     for needed in ('Windows 7', r'HKEY_CURRENT_USER\Software\pellwyn\Position',
-                   r'reg delete HKCU\Software\pellwyn'):
-        assert needed in readme
+                   r'reg delete HKCU\Software\pellwyn', 'pellwyn.exe /to:*', '%errorlevel%',
+                   f'msiexec /i Pellwyn-{version}-win32.msi /qn', 'AllowRemoteRPC'):
+        assert needed in readme, needed
+    # The exit codes, each with its meaning, as the README gives them.
+    codes = re.findall(r'^\| (\d) \| (.+?) \|$', (ROOT / 'README.md').read_text(), re.M)
+    assert [code for code, _ in codes] == ['0', '1', '2']
+    for code, meaning in codes:
+        first_words = ' '.join(meaning.replace('`', '').split()[:3])
+        assert re.search(rf'^  {code}  {re.escape(first_words)}', readme, re.M), (code, meaning)
     assert '\n' not in readme.replace('\r\n', '')
