@@ -554,7 +554,6 @@ def project_version(build=BUILD):
 def make_package():
     """The windows preset's package step, one run at a time: runs side by side
     would share its staging folder."""
-    import fcntl
     with open(BUILD / 'package.lock', 'w') as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],

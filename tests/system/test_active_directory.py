@@ -12,6 +12,9 @@ from samba_ad import ENABLED_FILTER, DomainController, why_not_isolated
 from samba_ad_provision import BASE, DC_NAME, DISABLED, ENABLED_COMPUTERS, SERVICE_ACCOUNTS
 from slapd import free_port
 
+# Its domain controller starts once for the module, on one worker.
+pytestmark = pytest.mark.xdist_group('active_directory')
+
 OPEN_AT = '127.0.0.2'      # the domain opened to anonymous reads
 REFUSING_AT = '127.0.0.3'  # the same domain as provisioned
 

@@ -14,6 +14,9 @@ from test_accessibility import Reader
 from test_directory import NOT_FOUND, SEARCHING, empty_text, shows_grey_text
 from test_network import item_centre
 
+# Its LAN of responders is made once for the module, on one worker.
+pytestmark = pytest.mark.xdist_group('workgroup')
+
 LAN_WORK = WORK / 'lan'
 LISTEN_S = 3.0
 

@@ -12,6 +12,9 @@ import pytest
 from conftest import WORK, prepare, wait_for
 from lan import assert_server_inside, lan_desktop
 
+# Its LAN of publishers is made once for the module, on one worker.
+pytestmark = pytest.mark.xdist_group('wsdd')
+
 LAN_WORK = WORK / 'lan-wsdd'
 LISTEN_S = 3.0
 LATE_S = 0.5       # what reading the list through inspect.exe may add
