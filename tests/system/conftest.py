@@ -252,6 +252,10 @@ class Pellwyn:
     def items(self):
         return [i['text'] for i in self.list_items()]
 
+    def count(self):
+        """How many items the list holds, without reading each of them."""
+        return self.control(cls='ListBox')['count']
+
     def list_items(self):
         return self.control(window=self.window(items=True), cls='ListBox')['items']
 

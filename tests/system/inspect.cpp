@@ -151,17 +151,26 @@ std::vector<HWND> Children(HWND parent) {
     return children;
 }
 
+// Every item's text, tick and rectangle. Each message to another process is a
+// round trip through the wineserver, so the rectangles of the fixed-height list
+// come from the top item's and the item height rather than one call each.
 std::string ListItems(HWND list) {
     std::string out = "[";
     const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    RECT first{};
+    SendMessageW(list, LB_GETITEMRECT, top, reinterpret_cast<LPARAM>(&first));
+    const LONG height = first.bottom - first.top;
+    std::wstring text;
     for (int i = 0; i < count; ++i) {
         const int length = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, i, 0));
-        std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+        text.assign(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
         SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
         text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
         const bool ticked = SendMessageW(list, LB_GETITEMDATA, i, 0) == 1;
-        RECT r{};
-        SendMessageW(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+        RECT r = first;
+        r.top = first.top + (i - top) * height;
+        r.bottom = r.top + height;
         if (i > 0) out += ",";
         out += "{\"text\":" + Quote(text) + ",\"ticked\":" + Bool(ticked) +
                ",\"rect\":" + Rect(r) + "}";

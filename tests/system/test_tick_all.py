@@ -19,7 +19,7 @@ TICK_ALL, UNTICK_ALL = 0, 1        # the menu's items, top to bottom
 
 def start(launch):
     app = launch(network=neighbourhood(generate=(COMPUTERS, 'PC', 5)), answers={})
-    wait_for(lambda: len(app.items()) == COMPUTERS, what=f'{COMPUTERS} computers')
+    wait_for(lambda: app.count() == COMPUTERS, what=f'{COMPUTERS} computers')
     return app, app.control(cls='ListBox')
 
 

@@ -13,7 +13,7 @@ PAUSE = 1.5       # seconds without a key: the next letter starts a new search
 def start(launch):
     records = [(None, rf'\\{name}', None, None) for name in CYRILLIC]
     app = launch(network=neighbourhood(records, generate=(2000, 'PC', 5)), answers={})
-    wait_for(lambda: len(app.items()) == 2000 + len(CYRILLIC), what='the computers')
+    wait_for(lambda: app.count() == 2000 + len(CYRILLIC), what='the computers')
     lst = app.control(cls='ListBox')
     desktop = app.desktop
     desktop.key('shift+Tab')
