@@ -77,7 +77,8 @@ int MetricAt(int index, int dpi) {
 
 void AdjustFrameAt(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
     const UserDpi* user = dpi == SystemDpi() ? nullptr : UserDpiFunctions();
-    if (user == nullptr || !user->adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
+    if (user == nullptr ||
+        !user->adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
         AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     }
 }
@@ -91,8 +92,9 @@ LOGFONTW MessageFontAt(int dpi) {
         return metrics.lfMessageFont;
     }
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    if (dpi != SystemDpi()) metrics.lfMessageFont.lfHeight = Scaled(metrics.lfMessageFont.lfHeight, dpi);
-    return metrics.lfMessageFont;
+    LOGFONTW& font = metrics.lfMessageFont;
+    if (dpi != SystemDpi()) font.lfHeight = Scaled(font.lfHeight, dpi);
+    return font;
 }
 
 HFONT DefaultFontAt(int dpi) {
