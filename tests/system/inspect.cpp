@@ -43,6 +43,9 @@
 //   inspect tooltips           the tooltips on the screen and their texts
 //   inspect text-fit HWND [TEXT]   how the label's text (or TEXT) lays out in
 //                              it in the program's font: its width, its lines
+//   inspect dpi-changed HWND DPI X Y WIDTH HEIGHT   sends WM_DPICHANGED, as
+//                              Windows does when the window moves to a monitor
+//                              of another DPI, with that suggested rectangle
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -803,6 +806,27 @@ int TextFit(HWND label, const std::wstring* given) {
     return 0;
 }
 
+// The suggested rectangle lies in the window's own process, where Windows
+// puts it.
+int DpiChanged(HWND hwnd, int dpi, const RECT& suggested) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    void* there = process != nullptr ? VirtualAllocEx(process, nullptr, sizeof suggested,
+                                                      MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                                     : nullptr;
+    const bool written = there != nullptr &&
+                         WriteProcessMemory(process, there, &suggested, sizeof suggested, nullptr);
+    DWORD_PTR result = 1;
+    const bool sent = written && SendMessageTimeoutW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                                     reinterpret_cast<LPARAM>(there),
+                                                     SMTO_ABORTIFHUNG, 10000, &result) != 0;
+    if (there != nullptr) VirtualFreeEx(process, there, 0, MEM_RELEASE);
+    if (process != nullptr) CloseHandle(process);
+    std::printf("{\"sent\":%s,\"result\":%lu}\n", Bool(sent), static_cast<unsigned long>(result));
+    return sent ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -902,6 +926,12 @@ int main(int argc, char** argv) {
         std::wstring given = wide != nullptr && count > 3 ? wide[3] : L"";
         if (wide != nullptr) LocalFree(wide);
         return TextFit(ParseHandle(argv[2]), argc > 3 ? &given : nullptr);
+    }
+    if (command == "dpi-changed" && argc > 7) {
+        const int x = std::atoi(argv[4]);
+        const int y = std::atoi(argv[5]);
+        const RECT suggested{x, y, x + std::atoi(argv[6]), y + std::atoi(argv[7])};
+        return DpiChanged(ParseHandle(argv[2]), std::atoi(argv[3]), suggested);
     }
     if (command == "item" && argc > 3) return ListItem(ParseHandle(argv[2]), std::atoi(argv[3]));
     if (command == "acc-focus" && argc > 2) return AccessibleTicks(ParseHandle(argv[2]), false);

@@ -205,18 +205,19 @@ def test_a_taskbar_created_while_the_icon_is_still_there_keeps_it_in_use(launch,
 
 
 @contextlib.contextmanager
-def desktop_of_its_own(name, dpi=None):
+def desktop_of_its_own(name, dpi=None, network=None):
     """A fresh desktop and Wine prefix with one copy of the program on it.
 
     dpi: the system DPI the program starts with. Wine 8 reads it at each
-    program's start from HKCU\\Control Panel\\Desktop\\LogPixels."""
+    program's start from HKCU\\Control Panel\\Desktop\\LogPixels.
+    network: the mpr.dll double's fixture, if the copy lists computers."""
     with open_desktop(WORK / name) as desktop:
         if dpi is not None:
             desktop.reg('add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t',
                         'REG_DWORD', '/d', str(dpi), '/f', check=True)
         folder = WORK / 'runs' / name
         shutil.rmtree(folder, ignore_errors=True)
-        app = prepare(desktop, folder)
+        app = prepare(desktop, folder, network=network)
         try:
             app.start()
             yield desktop, app

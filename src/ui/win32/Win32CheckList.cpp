@@ -33,6 +33,18 @@ void Toggle(HWND list, int index) {
     NotifyTickChanged(list, index);
 }
 
+// An item as tall as a line of the list's font and a little more; its check
+// box is as tall as the item.
+void FitItemHeight(HWND list) {
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
+}
+
 }  // namespace
 
 namespace ui {
@@ -215,13 +227,8 @@ CheckList::CheckList(Window& parent, const ListDesign& design) : impl_(std::make
                         LBS_HASSTRINGS | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT;
     l.hwnd = CreateControl(parent, L"LISTBOX", u"", style, WS_EX_CLIENTEDGE, design.bounds,
                            design.tabIndex, 0, design.font, &l.sink);
-    HDC dc = GetDC(l.hwnd);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(l.hwnd, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(l.hwnd, dc);
-    SendMessageW(l.hwnd, LB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
+    FitItemHeight(l.hwnd);
+    l.sink.rescaled = [](HWND list) { FitItemHeight(list); };
     l.sink.owner = &l;
     l.reader.Attach(*this, [](CheckList& list, int index) {
         Toggle(list.impl().hwnd, index);

@@ -21,12 +21,15 @@ HWND CreateControl(Window& parent, const wchar_t* className, const char16_t* tex
                    DWORD style, DWORD exStyle, const Bounds& bounds, int tabIndex, int id,
                    const Font& font, ControlSink* sink) {
     Window::Impl& w = parent.impl();
+    const float scale = w.twipsPerPixel;
     HWND control = CreateWindowExW(
-        exStyle, className, Wide(text), style | WS_CHILD, ToPixels(bounds.left),
-        ToPixels(bounds.top), ToPixels(bounds.width), ToPixels(bounds.height), w.hwnd,
+        exStyle, className, Wide(text), style | WS_CHILD, ToPixels(bounds.left, scale),
+        ToPixels(bounds.top, scale), ToPixels(bounds.width, scale),
+        ToPixels(bounds.height, scale), w.hwnd,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(sink));
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.FontFor(font)), FALSE);
+    w.placed.push_back({control, bounds, font});
     // The dialog manager walks the children in z-order: keep it the tab order,
     // each control after those of its index made before it.
     TabOrder& order = w.tabOrder;
@@ -62,19 +65,20 @@ RECT InParent(HWND control) {
 
 }  // namespace
 
-float EdgeOf(const RECT& r, Edge edge) {
+float EdgeOf(const RECT& r, Edge edge, float twipsPerPixel) {
     switch (edge) {
-    case Edge::Left: return ToTwips(r.left);
-    case Edge::Top: return ToTwips(r.top);
-    case Edge::Width: return ToTwips(r.right - r.left);
-    case Edge::Height: return ToTwips(r.bottom - r.top);
+    case Edge::Left: return ToTwips(r.left, twipsPerPixel);
+    case Edge::Top: return ToTwips(r.top, twipsPerPixel);
+    case Edge::Width: return ToTwips(r.right - r.left, twipsPerPixel);
+    case Edge::Height: return ToTwips(r.bottom - r.top, twipsPerPixel);
     }
     return 0;
 }
 
-void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, UINT flags) {
+void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, float twipsPerPixel,
+             UINT flags) {
     RECT r = was;
-    const int pixels = ToPixels(twips);
+    const int pixels = ToPixels(twips, twipsPerPixel);
     int width = r.right - r.left;
     int height = r.bottom - r.top;
     switch (edge) {
@@ -92,12 +96,14 @@ void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, UINT flags) {
                  keep | SWP_NOZORDER | SWP_NOACTIVATE | flags);
 }
 
-float ControlGet(HWND control, Edge edge) { return EdgeOf(InParent(control), edge); }
+float ControlGet(HWND control, Edge edge) {
+    return EdgeOf(InParent(control), edge, TwipsPerPixelOf(control));
+}
 
 // The control paints itself at its new place; copying its old pixels there
 // copies whatever the parent had not painted yet.
 void ControlSet(HWND control, Edge edge, float twips) {
-    SetEdge(control, InParent(control), edge, twips, SWP_NOCOPYBITS);
+    SetEdge(control, InParent(control), edge, twips, TwipsPerPixelOf(control), SWP_NOCOPYBITS);
 }
 
 }  // namespace ui::win32

@@ -33,8 +33,28 @@ inline void KeepWritten(std::u16string& text, LRESULT length) {
 
 std::u16string WindowText(HWND window);
 
+// Twips and pixels at a DPI's twips per pixel, and at the screen's, the
+// system DPI's, which the screen's size and positions on it go by.
+int ToPixels(float twips, float twipsPerPixel);
+float ToTwips(int pixels, float twipsPerPixel);
+float ScreenTwipsPerPixel();
 int ToPixels(float twips);
 float ToTwips(int pixels);
+// The twips per pixel of the window a control stands in.
+float TwipsPerPixelOf(HWND control);
+
+// DPIs (Win32Dpi.cpp). A window's DPI as the system knows it; under Wine
+// that stays the system DPI, so a change of DPI is taken from its message.
+int SystemDpi();
+float TwipsPerPixelAt(int dpi);
+int WindowDpi(HWND hwnd);
+// GetSystemMetrics, AdjustWindowRectEx, the message boxes' font and the
+// default GUI font at a DPI; the last is a font of its own unless dpi is the
+// system's.
+int MetricAt(int index, int dpi);
+void AdjustFrameAt(RECT& rect, DWORD style, DWORD exStyle, int dpi);
+LOGFONTW MessageFontAt(int dpi);
+HFONT DefaultFontAt(int dpi);
 
 // Every child control keeps one of these in its GWLP_USERDATA, so that the
 // parent can hand it the notifications the child sends.
@@ -42,6 +62,8 @@ struct ControlSink {
     Event<void(HWND control, WORD code)> command;
     Event<void(const DRAWITEMSTRUCT&)> draw;
     int textColour = -1;              // a system colour for the text, or the default
+    // The window's DPI has changed: the control has its new font and design place.
+    Event<void(HWND control)> rescaled;
     // A subclassed control: its own procedure, and the object behind it.
     WNDPROC original = nullptr;
     void* owner = nullptr;
@@ -69,11 +91,12 @@ inline int ListItemAt(HWND list, POINT at) {
 
 // A rectangle's left, top, width or height, twips.
 enum class Edge { Left, Top, Width, Height };
-float EdgeOf(const RECT& r, Edge edge);
+float EdgeOf(const RECT& r, Edge edge, float twipsPerPixel);
 // Moves one edge of hwnd, which stands at was, to twips; flags adds to the
 // SWP_ flags. A move to where it already is changes nothing and raises
 // nothing, so it is not made: each one costs the window manager a round trip.
-void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, UINT flags);
+void SetEdge(HWND hwnd, const RECT& was, Edge edge, float twips, float twipsPerPixel,
+             UINT flags);
 
 // A child control's left, top, width or height in its parent's client area, twips.
 float ControlGet(HWND control, Edge edge);
@@ -113,10 +136,22 @@ struct ui::Window::Impl {
     std::uint32_t notificationIcon = 0;
     HWND lastFocus = nullptr;
     std::vector<std::pair<int, HWND>> tabOrder;
-    std::vector<std::pair<Font, HFONT>> fonts;   // made for the controls
+    std::vector<std::pair<Font, HFONT>> fonts;   // made for the controls at dpi
+    int dpi = USER_DEFAULT_SCREEN_DPI;
+    float twipsPerPixel = 15;
+    struct Placed {
+        HWND control;
+        Bounds bounds;
+        Font font;
+    };
+    std::vector<Placed> placed;                  // every control with its design
 
     void BeginUnload(CloseReason reason);
     HFONT FontFor(const Font& font);
+    void SetDpi(int value);
+    // Takes suggested, the system's rectangle for the window at the new DPI,
+    // and puts the controls where their design places them at that DPI.
+    void ChangeDpi(int value, const RECT& suggested);
 
     // Waiting for other threads' work.
     int busy = 0;                                // waits under way

@@ -1,7 +1,8 @@
 // The warning box. The system's message box shows every line of its text at
 // once, so it serves while it fits the screen's work area. Past that a box of
 // the program's own takes its place: the same title, icon, font and button,
-// the first line, and the names below it in a list that scrolls.
+// the first line, and the names below it in a list that scrolls. Either is
+// measured at the DPI of its owner.
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,9 @@ struct Box {
     HWND owner;
     const std::u16string& text;
     const std::u16string& title;
+    int dpi;                // the owner's
     HFONT font = nullptr;   // the system's font for message boxes
+    HICON icon = nullptr;
     std::size_t names = 0;  // where the lines after the first begin
     RECT work{};            // of the owner's monitor
     RECT frame{};           // what the title bar and borders add around the client area
@@ -45,15 +48,13 @@ RECT Measure(HFONT font, const char16_t* text, std::size_t length) {
 }
 
 void Prepare(Box& b) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    b.font = CreateFontIndirectW(&metrics.lfMessageFont);
+    const LOGFONTW font = MessageFontAt(b.dpi);
+    b.font = CreateFontIndirectW(&font);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(b.owner, MONITOR_DEFAULTTONEAREST), &monitor);
     b.work = monitor.rcWork;
-    AdjustWindowRectEx(&b.frame, BoxStyle, FALSE, WS_EX_DLGMODALFRAME);
+    AdjustFrameAt(b.frame, BoxStyle, WS_EX_DLGMODALFRAME, b.dpi);
     const std::size_t firstLength = std::min(b.text.find(u'\r'), b.text.size());
     b.names = std::min(firstLength + 2, b.text.size());
     b.line = Height(Measure(b.font, b.text.c_str(), firstLength));
@@ -90,21 +91,21 @@ struct Room {
 };
 
 Room NamesRoom(const Box& b) {
-    const int left = b.line + GetSystemMetrics(SM_CXICON) + b.line;
+    const int left = b.line + MetricAt(SM_CXICON, b.dpi) + b.line;
     const int widest = Width(b.work) - Width(b.frame) - left - b.line;
-    const int wanted = Width(b.all) + GetSystemMetrics(SM_CXVSCROLL) +
-                       2 * GetSystemMetrics(SM_CXEDGE) + b.line;
+    const int wanted = Width(b.all) + MetricAt(SM_CXVSCROLL, b.dpi) +
+                       2 * MetricAt(SM_CXEDGE, b.dpi) + b.line;
     return {std::min(widest, wanted), wanted > widest};
 }
 
 void Arrange(HWND box, const Box& b, HWND icon, HWND text, HWND button, HWND names) {
     const int line = b.line;
-    const int iconSize = GetSystemMetrics(SM_CXICON);
+    const int iconSize = MetricAt(SM_CXICON, b.dpi);
     const int left = line + iconSize + line;
     const Room room = NamesRoom(b);
     const int width = room.width;
-    const int edges = 2 * GetSystemMetrics(SM_CYEDGE) +
-                      (room.scrollsSideways ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    const int edges = 2 * MetricAt(SM_CYEDGE, b.dpi) +
+                      (room.scrollsSideways ? MetricAt(SM_CYHSCROLL, b.dpi) : 0);
     const int rest = line + line + line / 2 + line + 2 * line + line;
     const int height =
         std::min(Height(b.all) - line + edges, Height(b.work) - Height(b.frame) - rest);
@@ -126,7 +127,7 @@ void Arrange(HWND box, const Box& b, HWND icon, HWND text, HWND button, HWND nam
 // read it all; only its first line shows. The button comes first in z-order,
 // so the dialog gives it the focus; readers name an edit after a static text
 // before it, so the names come next, or they would be read twice.
-void Build(HWND box, const Box& b) {
+void Build(HWND box, Box& b) {
     SetWindowTextW(box, Wide(b.title));
     HWND button = AddChild(box, L"BUTTON", OkCaption, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
                            0, IDOK, b.font);
@@ -135,8 +136,14 @@ void Build(HWND box, const Box& b) {
                           WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | sideways,
                           WS_EX_CLIENTEDGE, NamesId, b.font);
     HWND icon = AddChild(box, L"STATIC", u"", SS_ICON, 0, 0, b.font);
-    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_EXCLAMATION)),
-                 0);
+    if (b.dpi == SystemDpi()) {
+        b.icon = LoadIconW(nullptr, IDI_EXCLAMATION);
+    } else {
+        const int size = MetricAt(SM_CXICON, b.dpi);
+        b.icon = static_cast<HICON>(
+            LoadImageW(nullptr, IDI_EXCLAMATION, IMAGE_ICON, size, size, 0));
+    }
+    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(b.icon), 0);
     HWND text = AddChild(box, L"STATIC", b.text.c_str(), SS_LEFT | SS_NOPREFIX, 0, TextId, b.font);
     Arrange(box, b, icon, text, button, names);
 }
@@ -234,7 +241,7 @@ namespace ui {
 
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title) {
     using namespace ui::win32;
-    Box b{owner.impl().hwnd, text, title};
+    Box b{owner.impl().hwnd, text, title, owner.impl().dpi};
     Prepare(b);
     if (SystemBoxFits(b)) {
         MessageBoxW(b.owner, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
@@ -242,6 +249,7 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
         ShowOwnBox(b);
     }
     DeleteObject(b.font);
+    if (b.icon != nullptr && b.dpi != SystemDpi()) DestroyIcon(b.icon);
 }
 
 }  // namespace ui

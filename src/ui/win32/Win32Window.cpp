@@ -15,17 +15,6 @@ namespace {
 const wchar_t MainClass[] = L"PellwynMain";
 const wchar_t OwnerClass[] = L"PellwynOwner";
 
-float ScreenTwipsPerPixel() {
-    static const float value = [] {
-        HDC screen = GetDC(nullptr);
-        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-        ReleaseDC(nullptr, screen);
-        return 1440.0f / static_cast<float>(dpi > 0 ? dpi : 96);
-    }();
-    return value;
-}
-
-
 Window::Impl* ImplOf(HWND hwnd) {
     return reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
@@ -112,6 +101,9 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         ++w->sizeMessages;
         w->self->Resize();
+        return 0;
+    case WM_DPICHANGED:
+        w->ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_COMMAND:
         return OnCommand(wParam, lParam);
@@ -200,11 +192,26 @@ void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
 
 }  // namespace
 
-int ToPixels(float twips) {
-    return static_cast<int>(std::lround(twips / static_cast<double>(ScreenTwipsPerPixel())));
+int ToPixels(float twips, float twipsPerPixel) {
+    return static_cast<int>(std::lround(twips / static_cast<double>(twipsPerPixel)));
 }
 
-float ToTwips(int pixels) { return static_cast<float>(pixels) * ScreenTwipsPerPixel(); }
+float ToTwips(int pixels, float twipsPerPixel) {
+    return static_cast<float>(pixels) * twipsPerPixel;
+}
+
+float ScreenTwipsPerPixel() {
+    static const float value = TwipsPerPixelAt(SystemDpi());
+    return value;
+}
+
+int ToPixels(float twips) { return ToPixels(twips, ScreenTwipsPerPixel()); }
+float ToTwips(int pixels) { return ToTwips(pixels, ScreenTwipsPerPixel()); }
+
+float TwipsPerPixelOf(HWND control) {
+    const Window::Impl* w = ImplOf(GetParent(control));
+    return w != nullptr ? w->twipsPerPixel : ScreenTwipsPerPixel();
+}
 
 // The platform writes the terminator too, where a string keeps room for it.
 std::u16string WindowText(HWND window) {
@@ -233,23 +240,64 @@ void Window::Impl::BeginUnload(CloseReason reason) {
     DestroyWindow(hwnd);
 }
 
+namespace {
+
+bool ByDefault(const Font& font) { return font.face == nullptr || font.face[0] == u'\0'; }
+
+bool SameFont(const Font& a, const Font& b) {
+    if (ByDefault(a) || ByDefault(b)) return ByDefault(a) && ByDefault(b);
+    return std::u16string_view(a.face) == b.face && a.points == b.points &&
+           a.charset == b.charset;
+}
+
+}  // namespace
+
 HFONT Window::Impl::FontFor(const Font& font) {
-    if (font.face == nullptr || font.face[0] == u'\0') {
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    }
+    if (ByDefault(font) && dpi == SystemDpi()) return DefaultFontAt(dpi);
     for (const auto& [madeFor, handle] : fonts) {
-        if (std::u16string_view(madeFor.face) == font.face && madeFor.points == font.points &&
-            madeFor.charset == font.charset) {
-            return handle;
-        }
+        if (SameFont(madeFor, font)) return handle;
     }
-    const int height = -static_cast<int>(std::lround(font.points * 20.0 / ScreenTwipsPerPixel()));
-    HFONT made = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             Wide(font.face));
+    HFONT made = nullptr;
+    if (ByDefault(font)) {
+        made = DefaultFontAt(dpi);
+    } else {
+        const int height = -static_cast<int>(std::lround(font.points * 20.0 / twipsPerPixel));
+        made = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           Wide(font.face));
+    }
     fonts.emplace_back(font, made);
     return made;
+}
+
+void Window::Impl::SetDpi(int value) {
+    dpi = value;
+    twipsPerPixel = TwipsPerPixelAt(value);
+}
+
+// The fonts of the old DPI go once no control uses them. The new size comes
+// with WM_SIZE, whose Resize lays the controls out; one of the same size
+// raises Resize here.
+void Window::Impl::ChangeDpi(int value, const RECT& suggested) {
+    if (value <= 0) return;
+    SetDpi(value);
+    const std::vector<std::pair<Font, HFONT>> old = std::move(fonts);
+    fonts.clear();
+    for (const Placed& p : placed) {
+        SetWindowPos(p.control, nullptr, ToPixels(p.bounds.left, twipsPerPixel),
+                     ToPixels(p.bounds.top, twipsPerPixel), ToPixels(p.bounds.width, twipsPerPixel),
+                     ToPixels(p.bounds.height, twipsPerPixel),
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        SendMessageW(p.control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(p.font)), FALSE);
+        if (ControlSink* sink = SinkOf(p.control); sink != nullptr) sink->rescaled(p.control);
+    }
+    for (const auto& made : old) DeleteObject(made.second);
+    const int before = sizeMessages;
+    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (sizeMessages == before) self->Resize();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
@@ -268,12 +316,24 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
                               instance, nullptr);
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, ToPixels(design.clientWidth), ToPixels(design.clientHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const auto frame = [&](int dpi) {
+        w.SetDpi(dpi);
+        RECT r{0, 0, ToPixels(design.clientWidth, w.twipsPerPixel),
+               ToPixels(design.clientHeight, w.twipsPerPixel)};
+        AdjustFrameAt(r, style, exStyle, dpi);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    const SIZE size = frame(SystemDpi());
     CreateWindowExW(exStyle, MainClass, Wide(design.caption), style, CW_USEDEFAULT,
-                    CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                    nullptr, instance, &w);
-    if (w.hwnd != nullptr) Posted.Open(HandleOf(w.hwnd));
+                    CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, &w);
+    if (w.hwnd == nullptr) return;
+    Posted.Open(HandleOf(w.hwnd));
+    // Made on a monitor of another DPI than the system's.
+    if (const int dpi = WindowDpi(w.hwnd); dpi != w.dpi) {
+        const SIZE at = frame(dpi);
+        SetWindowPos(w.hwnd, nullptr, 0, 0, at.cx, at.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 Window::~Window() {
@@ -321,19 +381,30 @@ RECT Frame(HWND hwnd) {
     return r;
 }
 
-float FrameGet(HWND hwnd, Edge edge) { return EdgeOf(Frame(hwnd), edge); }
-void FrameSet(HWND hwnd, Edge edge, float twips) { SetEdge(hwnd, Frame(hwnd), edge, twips, 0); }
+// The window's place is a point of the screen, in the screen's twips; its
+// size is in its own, so it has the same size in twips on every monitor.
+float FrameScale(const Window::Impl& w, Edge edge) {
+    return edge == Edge::Left || edge == Edge::Top ? ScreenTwipsPerPixel() : w.twipsPerPixel;
+}
+
+float FrameGet(const Window::Impl& w, Edge edge) {
+    return EdgeOf(Frame(w.hwnd), edge, FrameScale(w, edge));
+}
+
+void FrameSet(const Window::Impl& w, Edge edge, float twips) {
+    SetEdge(w.hwnd, Frame(w.hwnd), edge, twips, FrameScale(w, edge), 0);
+}
 
 }  // namespace
 
-float Window::Left() const { return FrameGet(impl_->hwnd, Edge::Left); }
-float Window::Top() const { return FrameGet(impl_->hwnd, Edge::Top); }
-float Window::Width() const { return FrameGet(impl_->hwnd, Edge::Width); }
-float Window::Height() const { return FrameGet(impl_->hwnd, Edge::Height); }
-void Window::SetLeft(float twips) { FrameSet(impl_->hwnd, Edge::Left, twips); }
-void Window::SetTop(float twips) { FrameSet(impl_->hwnd, Edge::Top, twips); }
-void Window::SetWidth(float twips) { FrameSet(impl_->hwnd, Edge::Width, twips); }
-void Window::SetHeight(float twips) { FrameSet(impl_->hwnd, Edge::Height, twips); }
+float Window::Left() const { return FrameGet(*impl_, Edge::Left); }
+float Window::Top() const { return FrameGet(*impl_, Edge::Top); }
+float Window::Width() const { return FrameGet(*impl_, Edge::Width); }
+float Window::Height() const { return FrameGet(*impl_, Edge::Height); }
+void Window::SetLeft(float twips) { FrameSet(*impl_, Edge::Left, twips); }
+void Window::SetTop(float twips) { FrameSet(*impl_, Edge::Top, twips); }
+void Window::SetWidth(float twips) { FrameSet(*impl_, Edge::Width, twips); }
+void Window::SetHeight(float twips) { FrameSet(*impl_, Edge::Height, twips); }
 
 WindowState Window::State() const {
     if (IsIconic(impl_->hwnd)) return WindowState::Minimised;
@@ -361,13 +432,13 @@ void Window::SetState(WindowState state) {
 float Window::ClientWidth() const {
     RECT r{};
     GetClientRect(impl_->hwnd, &r);
-    return ToTwips(r.right);
+    return ToTwips(r.right, impl_->twipsPerPixel);
 }
 
 float Window::ClientHeight() const {
     RECT r{};
     GetClientRect(impl_->hwnd, &r);
-    return ToTwips(r.bottom);
+    return ToTwips(r.bottom, impl_->twipsPerPixel);
 }
 
 std::u16string Window::Caption() const { return WindowText(impl_->hwnd); }
