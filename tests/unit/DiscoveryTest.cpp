@@ -188,8 +188,10 @@ TEST_F(RunDiscoveryTest, AnswersAfterTheListeningWindowAreIgnored) {
     late.afterMs = 3200;
     Simulate({Office[0], late});
     EXPECT_EQ(Run(), std::vector<std::string>{"ACCOUNTS"});
-    EXPECT_GE(Discovery().clock, 3000u);
-    EXPECT_LT(Discovery().clock, 3100u);
+    // Listening ends with the window. The clock itself runs on while the
+    // metadata requests, real threads, finish, by as much as the machine's load.
+    EXPECT_GE(Discovery().closedAt, 3000u);
+    EXPECT_LT(Discovery().closedAt, 3100u);
 }
 
 TEST_F(RunDiscoveryTest, FailedAndNamelessAnswersAreSkipped) {
