@@ -300,6 +300,7 @@ private:
 
 // The application and the screen.
 const char16_t* AppTitle();
+std::u16string ExePath();
 std::u16string ExeBaseName();
 float ScreenWidth();
 float ScreenHeight();

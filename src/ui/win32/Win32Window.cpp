@@ -431,7 +431,7 @@ void Window::RequestUnload() { impl_->BeginUnload(CloseReason::Code); }
 
 const char16_t* AppTitle() { return PELLWYN_TITLE; }
 
-std::u16string ExeBaseName() {
+std::u16string ExePath() {
     std::u16string path(MAX_PATH, u'\0');
     for (;;) {
         const DWORD n =
@@ -442,6 +442,11 @@ std::u16string ExeBaseName() {
         }
         path = std::u16string(path.size() * 2, u'\0');
     }
+    return path;
+}
+
+std::u16string ExeBaseName() {
+    const std::u16string path = ExePath();
     // The name after the last separator, up to its last dot.
     std::size_t start = path.size();
     while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/') --start;

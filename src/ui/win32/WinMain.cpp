@@ -10,7 +10,7 @@
 // without the window. Without, the window, unless this session has it already.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const ScriptCommand command =
-        ReadScriptCommand(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+        ReadScriptCommand(reinterpret_cast<const char16_t*>(GetCommandLineW()), ui::ExePath());
     switch (command.kind) {
     case StartKind::Usage:
     case StartKind::Wrong:
