@@ -90,10 +90,13 @@ public:
     // The computer taken last waits for the answer to the Resolve messageId.
     void Resolving(const std::u16string& messageId) { computers_.back().resolve = messageId; }
 
-    // Whether endpoint waits for the answer to the Resolve relatesTo; it waits no more.
-    bool Resolved(const std::u16string& endpoint, const std::u16string& relatesTo) {
+    // Whether endpoint waits for the answer to the Resolve relatesTo, and sender
+    // is the host that answered the probe for it; it waits no more.
+    bool Resolved(const std::u16string& endpoint, const std::u16string& relatesTo,
+                  std::uint32_t sender) {
         const int i = Find(endpoint, HashOf(endpoint));
-        if (i < 0 || computers_[i].resolve.empty() || computers_[i].resolve != relatesTo) {
+        if (i < 0 || computers_[i].resolve.empty() || computers_[i].resolve != relatesTo ||
+            computers_[i].sender != sender) {
             return false;
         }
         computers_[i].resolve.clear();
@@ -184,7 +187,7 @@ bool RunDiscovery(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped
             }
         } else if (answer.kind == DiscoveryAnswer::ResolveMatches) {
             for (const EndpointMatch& match : answer.matches) {
-                if (match.address != 0 && taken.Resolved(match.endpoint, answer.relatesTo)) {
+                if (match.address != 0 && taken.Resolved(match.endpoint, answer.relatesTo, sender)) {
                     requests.Add(match);
                 }
             }

@@ -310,6 +310,11 @@ const ResolveCase ResolveCases[] = {
      {{Ip(10, 77, 0, 40), Endpoint(40), "GREEDY\\Workgroup:WG", 20, true, 5, true, false}}, true},
     {"AnsweredOnlyByAnotherEndpoint", WithResolve([](Simulated& c) { c.resolveAfterMs = -1; }),
      {{Ip(10, 77, 0, 40), Endpoint(40), "GREEDY\\Workgroup:WG", 20, true, 5, true, false}}, false},
+    // A host that heard the Resolve answers it for the endpoint another host
+    // gave, with its own XAddrs: neither is asked.
+    {"AnsweredForItByAnotherHost", WithResolve([](Simulated& c) { c.resolveAfterMs = -1; }),
+     {{Ip(10, 77, 0, 66), Wsdd.endpoint, "IMPOSTOR\\Workgroup:WG", 20, true, 5, false, false}},
+     false},
 };
 
 class ResolveTest : public RunDiscoveryTest, public ::testing::WithParamInterface<ResolveCase> {};
