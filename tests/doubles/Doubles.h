@@ -55,7 +55,7 @@ constexpr float FrameHeight = 405;
 // The shell's notification area: it holds icons by window and id.
 struct ShellSettings {
     bool accept = true;                 // false: the shell refuses everything
-    std::vector<std::pair<std::uint32_t, platform::NotifyIconDataA>> calls;
+    std::vector<std::pair<std::uint32_t, platform::NotifyIconDataW>> calls;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> icons;
 };
 ShellSettings& Shell();

@@ -215,7 +215,7 @@ TEST_F(PositionTest, SaveWritesTheFourValuesInOrderEachThroughItsOwnKey) {
                          "RegSetValueExW(MeHeight,type=4,size=4)", "RegCloseKey", open,
                          "RegSetValueExW(MeLeft,type=4,size=4)", "RegCloseKey", open,
                          "RegSetValueExW(MeTop,type=4,size=4)", "RegCloseKey",
-                         "Shell_NotifyIconA(2)"}));
+                         "Shell_NotifyIconW(2)"}));
     EXPECT_EQ(Stored("MeWidth"), 6105);
     EXPECT_EQ(Stored("MeHeight"), 4275);
     EXPECT_EQ(Stored("MeLeft"), 4448);   // 4447.5 rounds to the even neighbour
