@@ -203,9 +203,13 @@ bool RunDiscovery(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped
 }
 
 bool DiscoveryAllowed() {
-    std::int32_t value = 1;
-    if (!ReadDwordAt(PolicyRoot, PolicyDiscoveryKey, PolicyWsDiscoveryValue, value)) {
-        ReadDwordAt(platform::HkeyCurrentUser, SettingsKey(u"Discovery"), u"WSDiscovery", value);
+    std::uint32_t policy = 0;
+    switch (ReadPolicyNumber(PolicyRoot, PolicyDiscoveryKey, PolicyWsDiscoveryValue, policy)) {
+    case PolicyValue::Read: return policy != 0;
+    case PolicyValue::Malformed: return false;
+    case PolicyValue::Absent: break;
     }
+    std::int32_t value = 1;
+    ReadDwordAt(platform::HkeyCurrentUser, SettingsKey(u"Discovery"), u"WSDiscovery", value);
     return value != 0;
 }

@@ -591,8 +591,18 @@ const DiscoveryPolicyCase DiscoveryPolicyCases[] = {
     {"PolicyOffOverOwnOn", One, Zero, false},
     {"PolicyOnOverOwnOff", Zero, One, true},
     {"PolicyOffAlone", std::nullopt, Zero, false},
-    {"PolicyNotADwordLeavesOwnOff", Zero, doubles::RegistryValue{1, {'1', 0}}, false},
     {"NoPolicyLeavesOwnOff", Zero, std::nullopt, false},
+    // Present under the policy, a value decides whatever its type; one that
+    // cannot be read as a number forbids probes.
+    {"PolicyOffAsText", One, doubles::RegistryValue{1, {'0', 0, 0, 0}}, false},
+    {"PolicyOnAsText", Zero, doubles::RegistryValue{1, {'1', 0, 0, 0}}, true},
+    {"PolicyOffAsExpandableText", One, doubles::RegistryValue{2, {'0', 0}}, false},
+    {"PolicyOffAsQword", One, doubles::RegistryValue{11, {0, 0, 0, 0, 0, 0, 0, 0}}, false},
+    {"PolicyOnAsQword", Zero, doubles::RegistryValue{11, {1, 0, 0, 0, 0, 0, 0, 0}}, true},
+    {"PolicyTextNotANumber", One, doubles::RegistryValue{1, {'y', 0, 'e', 0, 's', 0}}, false},
+    {"PolicyBinary", One, doubles::RegistryValue{3, {1}}, false},
+    {"PolicyDwordCut", One, doubles::RegistryValue{4, {1, 0}}, false},
+    {"PolicyQwordPastADword", One, doubles::RegistryValue{11, {1, 0, 0, 0, 1, 0, 0, 0}}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, DiscoveryPolicyTest, ::testing::ValuesIn(DiscoveryPolicyCases),
