@@ -1,6 +1,7 @@
 #include "network/ComputerList.h"
 
-#include <atomic>
+#include "app/ComputerNames.h"
+#include "platform/Threads.h"
 
 std::u16string EmptyListText(const SearchState& state) {
     if (state.asking) return u"Идёт поиск…";
@@ -30,12 +31,15 @@ bool AddDiscoveredRow(NetResourceTable& table, DiscoveredRows& added, const std:
     std::vector<NetResourceEntry>& rows = *table;
     if (!added.indexed) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            added.listed.Add(HashOf(LastPathPart(rows[i].RemoteName)), i);
+            added.listed.Add(HashOf(FoldName(LastPathPart(rows[i].RemoteName))), i);
         }
         added.indexed = true;
     }
-    const std::uint32_t hash = HashOf(name);
-    const auto named = [&rows, &name](int i) { return LastPathPart(rows[i].RemoteName) == name; };
+    // Whatever the case of its letters, as /to:* tells computers apart.
+    const std::uint32_t hash = HashOf(FoldName(name));
+    const auto named = [&rows, &name](int i) {
+        return SameComputerName(LastPathPart(rows[i].RemoteName), name);
+    };
     if (added.listed.Find(hash, named) >= 0) return false;
     added.listed.Add(hash, rows.size());
     AddServerRow(rows, name);
@@ -64,16 +68,18 @@ std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times) {
     }
     names.clear();
     if (!DiscoveryAllowed()) return names;
-    // Names come from discovery's workers, a few at a time: a short wait for
-    // the one that holds the list is all it takes.
-    std::atomic_flag adding = ATOMIC_FLAG_INIT;
+    // Names come from discovery's workers, each in its turn: the signal is up
+    // while nobody adds, and a worker waits for it asleep.
+    const platform::SignalHandle turn = platform::CreateSignal(true);
+    if (turn == 0) return names;
+    platform::RaiseSignal(turn);
     RunDiscovery(
         times, [] { return false; },
         [&](const std::u16string& name) {
-            while (adding.test_and_set(std::memory_order_acquire)) {
-            }
+            platform::WaitForSignal(turn, 0xFFFFFFFFu);
             names.push_back(name);
-            adding.clear(std::memory_order_release);
+            platform::RaiseSignal(turn);
         });
+    platform::ReleaseSignal(turn);
     return names;
 }

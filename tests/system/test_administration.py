@@ -375,13 +375,14 @@ def here(desktop, request):
 
 
 def run(desktop, folder, command, stdin=None, timeout=60):
-    """Runs command in folder; its exit code and what it wrote to its standard output."""
+    """Runs command in folder; its exit code and what it wrote to its standard
+    output. What it wrote to its standard error goes to stderr.bin."""
     out = folder / 'stdout.bin'
     source = open(folder / stdin, 'rb') if stdin else subprocess.DEVNULL
     try:
-        with open(out, 'wb') as sink:
+        with open(out, 'wb') as sink, open(folder / 'stderr.bin', 'wb') as errors:
             code = subprocess.run([*desktop.wrap, *command], env=desktop.env, cwd=folder,
-                                  stdin=source, stdout=sink, stderr=subprocess.DEVNULL,
+                                  stdin=source, stdout=sink, stderr=errors,
                                   timeout=timeout).returncode
     finally:
         if stdin:
@@ -496,14 +497,14 @@ def test_the_usage_is_printed_or_shown_in_a_box(desktop, here):
     code, text = started(desktop, here, 'cmd', ['script_probe.exe', '/?'])
     assert code == 0
     assert lines(text)[0] == 'Pellwyn: отправка сообщения на компьютеры сети.'
-    assert '  2  ошибка в командной строке: ничего не отправлено.' in lines(text)
+    assert '2 - ошибка в командной строке: ничего не отправлено.' in lines(text)
 
     # No console and no standard output: the usage comes in a box.
     assert usage_in_a_box(desktop, here, 'script_probe.exe', desktop.env).startswith('exit 0\n')
 
 
 @pytest.mark.parametrize('args, stdin, mistake', [
-    pytest.param(['Привет'], None, 'Не указаны получатели', id='no-to'),
+    pytest.param(['/cp:866', 'Привет'], None, 'Не указаны получатели', id='no-to'),
     pytest.param(['/to:', 'hi'], None, 'Пустое имя компьютера в ключе "/to:"', id='empty-option'),
     pytest.param(['/to:A,,B', 'hi'], None, 'Пустое имя компьютера в ключе "/to:A,,B"',
                  id='empty-name'),
@@ -521,7 +522,8 @@ def test_each_wrong_command_line_exits_2_and_sends_nothing(desktop, here, args, 
     (here / 'huge.txt').write_bytes(b'a' * 400000)
     code, text = started(desktop, here, 'wine', ['script_probe.exe', *args], stdin)
     assert code == 2, text
-    printed = lines(text)
+    assert lines(text) == []   # not on the standard output
+    printed = lines((here / 'stderr.bin').read_bytes().decode(OEM))
     assert len(printed) == 2 and printed[0].startswith(mistake), printed
     assert printed[1] == 'Справка: pellwyn.exe /?'
     assert not (here / 'delivered.bin').exists()

@@ -6,7 +6,9 @@
 
 #include "DiscoveryDouble.h"
 #include "Fixture.h"
+#include "ThreadsDouble.h"
 #include "WsdMessages.h"
+#include "network/ComputerList.h"
 #include "network/Discovery.h"
 #include "platform/Discovery.h"
 
@@ -316,6 +318,38 @@ const ResolveCase ResolveCases[] = {
      {{Ip(10, 77, 0, 66), Wsdd.endpoint, "IMPOSTOR\\Workgroup:WG", 20, true, 5, false, false}},
      false},
 };
+
+// /to:* takes each name from discovery's workers in its turn, asleep while
+// another adds one.
+TEST_F(RunDiscoveryTest, EveryComputerWaitsForItsTurnOnASignal) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Simulate(Office);
+    const int waits = doubles::SignalWaits().waits;
+    std::vector<std::u16string> found = EveryComputer(times);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
+    EXPECT_GE(doubles::SignalWaits().waits - waits, 3);
+}
+
+// Names that differ only in case are one computer, in the window's list as for /to:*.
+TEST(DiscoveredRowTest, NamesDifferingInCaseAreOneRow) {
+    NetResourceTable table;
+    DiscoveredRows added;
+    const struct {
+        std::u16string name;
+        bool added;
+    } rows[] = {{u"PC1", true}, {u"pc1", false}, {u"Касса", true}, {u"КАССА", false},
+                {u"PC10", true}, {u"ёлка", true}, {u"ЁЛКА", false}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(AddDiscoveredRow(table, added, row.name), row.added) << doubles::Utf8(row.name);
+    }
+    EXPECT_EQ(table->size(), 4u);
+
+    NetResourceTable browsed = std::vector<NetResourceEntry>{};
+    AddServerRow(*browsed, u"ALPHA");
+    DiscoveredRows more;
+    EXPECT_FALSE(AddDiscoveredRow(browsed, more, u"alpha"));
+}
 
 class ResolveTest : public RunDiscoveryTest, public ::testing::WithParamInterface<ResolveCase> {};
 
