@@ -166,6 +166,8 @@ public:
     std::u16string Text() const;
     void SetText(const std::u16string& text);
     bool Visible() const;
+    // Takes the focus with the caret after the end of the text and nothing
+    // selected, whatever was selected before, so the next key adds to the text.
     void SetFocus();
     float Left() const;
     float Top() const;
@@ -307,6 +309,9 @@ float ScreenHeight();
 float TwipsPerPixelX();
 // Whether any part of the outer rectangle, twips, lies on a monitor.
 bool OnAnyMonitor(float left, float top, float width, float height);
+// The work area (the monitor without the taskbar and docked bars), twips, of
+// the monitor nearest the outer rectangle.
+Bounds WorkAreaNear(const Bounds& outer);
 
 // Modal; returns when the user has closed it.
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);

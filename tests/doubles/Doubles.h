@@ -38,6 +38,8 @@ struct ScreenSettings {
     std::u16string exeBaseName = u"pellwyn";
     // Monitors as left, top, width, height in twips; the screen when empty.
     std::vector<ui::Bounds> monitors;
+    // The work area of each monitor, in its order; the monitor itself when missing.
+    std::vector<ui::Bounds> workAreas;
 };
 ScreenSettings& Screen();
 

@@ -468,6 +468,20 @@ bool OnAnyMonitor(float left, float top, float width, float height) {
     return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
+Bounds WorkAreaNear(const Bounds& outer) {
+    const int x = ToPixels(outer.left);
+    const int y = ToPixels(outer.top);
+    const RECT r{x, y, x + std::max(1, ToPixels(outer.width)), y + std::max(1, ToPixels(outer.height))};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+    }
+    const RECT& work = info.rcWork;
+    return {ToTwips(work.left), ToTwips(work.top), ToTwips(work.right - work.left),
+            ToTwips(work.bottom - work.top)};
+}
+
 bool PostToWindow(NativeHandle window, util::Task task) {
     return Posted.Post(window, std::move(task));
 }
