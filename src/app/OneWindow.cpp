@@ -23,7 +23,10 @@ bool OpenOneWindow(const std::u16string& exeBaseName, platform::WindowClaim& cla
         const platform::BringBack answer = platform::BringBackWindow(claim, BringBackWaitMs);
         platform::ReleaseWindowClaim(claim);
         claim = 0;
-        if (answer != platform::BringBack::Gone) return false;
+        if (answer == platform::BringBack::Asked) return false;
+        // A holder with no window to bring back, or one not to be believed:
+        // a window of this start's own rather than none.
+        if (answer == platform::BringBack::NoWindow) return true;
     }
     return true;
 }

@@ -98,6 +98,8 @@ public:
     Event<void()> Resize;
     Event<void(bool& cancel, CloseReason reason)> QueryUnload;
     Event<void()> Unload;
+    // Once, as the first close request arrives, held or not.
+    Event<void()> Closing;
     // Raised for the shell's notifications about the window's notification icon:
     // x is the mouse code as pixels in twips, y is 0. Real presses raise nothing.
     Event<void(int button, int shift, float x, float y)> MouseDown;

@@ -138,6 +138,7 @@ struct ui::Window::Impl {
     bool enabled = true;
     bool showInTaskbar = true;
     bool unloading = false;
+    bool closing = false;   // Closing raised
     bool unloaded = false;
     std::u16string caption;
     Pointer pointer = Pointer::Default;

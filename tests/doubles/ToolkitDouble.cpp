@@ -72,7 +72,13 @@ void Window::Impl::RaiseResize() {
 }
 
 void Window::Impl::BeginUnload(CloseReason reason) {
-    if (unloading || HoldClose(reason)) return;
+    if (unloading) return;
+    if (!closing) {
+        closing = true;
+        Note("Window.Closing");
+        self->Closing();
+    }
+    if (HoldClose(reason)) return;
     unloading = true;
     Note("Window.QueryUnload");
     bool cancel = false;

@@ -638,6 +638,9 @@ def test_a_start_after_the_first_ended_opens_its_own_window(desktop, probes):
 def test_a_first_start_without_a_window_holds_a_second_one_only_for_the_wait(desktop, probes):
     probes('pellwyn', '60000')
     time.sleep(0.5)
+    began = time.monotonic()
     again = probes('pellwyn')
-    assert again.process.wait(timeout=40) == 7
-    assert not windows(desktop)
+    # In doubt the second opens a window of its own, after the wait.
+    shown = wait_for(lambda: windows(desktop), timeout=40, what='the second start\'s window')
+    assert time.monotonic() - began >= 9
+    assert len(shown) == 1 and again.process.poll() is None

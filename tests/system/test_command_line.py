@@ -388,6 +388,34 @@ def test_a_second_start_brings_the_hidden_window_back_and_ends(desktop, hidden_w
     assert one_icon(desktop, app)
 
 
+@pytest.mark.parametrize('fields', [
+    pytest.param([], id='made-first-and-left-empty'),
+    pytest.param(['1', '0xFFFFFFFF', '0x10020'], id='a-forged-window-of-no-process'),
+])
+def test_a_record_another_program_made_does_not_keep_the_window_away(desktop, copy, fields):
+    app = copy(network=neighbourhood())
+    shutil.copy(BUILD / 'tests' / 'system' / 'one_window_probe.exe', app.folder)
+    squatter = subprocess.Popen([*desktop.wrap, 'wine', 'one_window_probe.exe', 'squat',
+                                 'Pellwyn.Window.PELLWYN', *fields], env=environment(app),
+                                cwd=app.folder, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: (app.folder / 'squatting.txt').exists(), what='the record made')
+        began = time.monotonic()
+        process = started(app)
+        try:
+            windows = wait_for(lambda: desktop.inspect('window')['windows'], timeout=20,
+                               what='the window')
+            assert time.monotonic() - began < 5, 'the start waited for the record'
+            assert windows[0]['visible'] and process.poll() is None
+        finally:
+            process.kill()
+            process.wait(timeout=10)
+    finally:
+        squatter.kill()
+        squatter.wait(timeout=10)
+
+
 def test_a_send_while_the_window_runs_leaves_it_hidden(desktop, hidden_window):
     app = hidden_window
     code, printed = through_cmd(app, 'pellwyn.exe /to:A Обед')

@@ -290,8 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                       false, false, {Record}, {Record}},
         OneWindowCase{"ACopyUnderAnotherNameHasItsOwn", u"other", doubles::Holder::Showing,
                       false, true, true, {u"Pellwyn.Window.OTHER"}, {}},
+        // In doubt, a window of its own rather than none.
         OneWindowCase{"AHolderWithoutAWindowInTime", u"pellwyn", doubles::Holder::Starting,
-                      false, false, false, {Record}, {}},
+                      false, true, false, {Record}, {}},
         OneWindowCase{"AHolderThatIsEndingLeavesTheNameFree", u"pellwyn",
                       doubles::Holder::Ending, false, true, true, {Record, Record}, {}},
         OneWindowCase{"NoClaimPossibleTheWindowOpensRegardless", u"pellwyn", std::nullopt, true,

@@ -12,7 +12,7 @@
 namespace ui::win32 {
 namespace {
 
-const wchar_t MainClass[] = L"PellwynMain";
+const wchar_t* const MainClass = platform::MainWindowClass;
 const wchar_t OwnerClass[] = L"PellwynOwner";
 
 float ScreenTwipsPerPixel() {
@@ -79,7 +79,9 @@ bool WakeForTasks(NativeHandle window) {
     return PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage, 0, 0) != FALSE;
 }
 
-PostedTasks<SlimLock> Posted(WakeForTasks);
+// Never destroyed: exit() runs the static destructors while discovery's and
+// the directory's workers may still post to it.
+PostedTasks<SlimLock>& Posted = *new PostedTasks<SlimLock>(WakeForTasks);
 
 NativeHandle HandleOf(HWND hwnd) { return reinterpret_cast<NativeHandle>(hwnd); }
 
@@ -176,6 +178,15 @@ void WaitForAll(const std::vector<NativeHandle>& handles) {
     }
 }
 
+// A later start of a lower integrity (an ordinary one, when this runs
+// elevated) may post the bring-back message, and only that (Windows 7 and later).
+void LetBringBackThrough(HWND hwnd, UINT message) {
+    using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    const auto allow = reinterpret_cast<Filter>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx")));
+    if (allow != nullptr && message != 0) allow(hwnd, message, 1 /* MSGFLT_ALLOW */, nullptr);
+}
+
 void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
     static bool registered = false;
     if (registered) return;
@@ -221,7 +232,12 @@ using namespace ui::win32;
 namespace ui {
 
 void Window::Impl::BeginUnload(CloseReason reason) {
-    if (unloading || HoldClose(reason)) return;
+    if (unloading) return;
+    if (!closing) {
+        closing = true;
+        self->Closing();
+    }
+    if (HoldClose(reason)) return;
     unloading = true;
     bool cancel = false;
     self->QueryUnload(cancel, reason);
@@ -273,7 +289,10 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
     CreateWindowExW(exStyle, MainClass, Wide(design.caption), style, CW_USEDEFAULT,
                     CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                     nullptr, instance, &w);
-    if (w.hwnd != nullptr) Posted.Open(HandleOf(w.hwnd));
+    if (w.hwnd != nullptr) {
+        Posted.Open(HandleOf(w.hwnd));
+        LetBringBackThrough(w.hwnd, w.bringBack);
+    }
 }
 
 Window::~Window() {

@@ -27,6 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     {
         Form1 form;
         platform::PublishWindow(claim, static_cast<std::uintptr_t>(form.window.Handle()));
+        form.window.Closing = [claim] { platform::PublishWindow(claim, 0); };
         form.window.Run();
         platform::PublishWindow(claim, 0);
     }
