@@ -490,3 +490,11 @@ def session_calls(app):
                 call[name] = call[name + '_bytes'].decode('utf-16-le').rstrip('\0')
         calls.append(call)
     return calls
+
+
+def wait_for_count(read, count, timeout=15.0, what='the events'):
+    """Polls read() until it returns exactly count (at least one) entries, and returns them."""
+    def counted():
+        got = read()
+        return got if len(got) == count else None
+    return wait_for(counted, timeout, what=what)

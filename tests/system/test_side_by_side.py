@@ -52,7 +52,9 @@ def test_the_window_answers_and_takes_no_new_work_while_a_slow_send_runs(launch,
     release_the_slow_one(app)
 
     assert wait_for(lambda: app.control(text='отправлено')['visible'], what='«отправлено»')
-    assert sorted(c['to'] for c in sent_messages(app)) == NAMES   # each once
+    # «отправлено» stood since the fast ones: the slow one's call may still come.
+    wait_for(lambda: sorted(c['to'] for c in sent_messages(app)) == NAMES,
+             what='each computer sent to once')
     assert app.control(cls='Edit')['text'] == MESSAGE              # «Очистить» was not taken
     assert app.mpr_log() == []                                     # nor «Обновить сеть»
     assert not desktop.inspect('msgbox')['boxes']
