@@ -7,7 +7,8 @@
 // the process stays after its window has closed.
 //   one_window_probe squat RECORD [STATE PROCESS WINDOW]
 // Another program of the session: makes the named record Local\RECORD first,
-// writes the three fields into it if given, says so in squatting.txt and
+// writes the three fields into it if given (WINDOW "desktop": the desktop
+// window's handle), says so in squatting.txt and
 // stays until it is ended.
 #include <windows.h>
 #include <shellapi.h>
@@ -55,6 +56,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         if (fields == nullptr) return 98;
         for (int i = 0; i < 3 && 3 + i < count; ++i) {
             fields[i] = static_cast<LONG>(std::wcstoul(args[3 + i], nullptr, 0));
+        }
+        // "desktop" for WINDOW: a window that exists, of another process.
+        if (count > 5 && std::wstring(args[5]) == L"desktop") {
+            fields[2] = static_cast<LONG>(reinterpret_cast<LONG_PTR>(GetDesktopWindow()));
         }
         CloseHandle(CreateFileW(L"squatting.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -390,7 +390,7 @@ def test_a_second_start_brings_the_hidden_window_back_and_ends(desktop, hidden_w
 
 @pytest.mark.parametrize('fields', [
     pytest.param([], id='made-first-and-left-empty'),
-    pytest.param(['1', '0xFFFFFFFF', '0x10020'], id='a-forged-window-of-no-process'),
+    pytest.param(['1', '0xFFFFFFFF', 'desktop'], id='a-forged-window-of-no-process'),
 ])
 def test_a_record_another_program_made_does_not_keep_the_window_away(desktop, copy, fields):
     app = copy(network=neighbourhood())
