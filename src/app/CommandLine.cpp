@@ -236,8 +236,8 @@ void CheckText(ScriptCommand& command) {
 namespace {
 
 // The usage: each heading on a line of its own, and under it its explanation,
-// in lines for an 80-column console that a box joins into one paragraph and
-// wraps itself. "65 000" with a no-break space, so that no line ends between
+// in lines for an 80-column console; a box makes each heading and its
+// explanation one paragraph, which it wraps between words itself. "65 000" with a no-break space, so that no line ends between
 // its groups.
 struct UsageEntry {
     const char16_t* heading;
@@ -286,12 +286,10 @@ std::vector<std::u16string> UsageLines() {
 std::u16string UsageBoxText() {
     std::u16string text;
     for (const UsageEntry& entry : Usage) {
-        text.append(entry.heading).append(u"\r\n");
-        if (entry.lines[0] == nullptr) continue;
+        text.append(entry.heading);
         for (const char16_t* line : entry.lines) {
             if (line == nullptr) break;
-            if (line != entry.lines[0]) text += u' ';
-            text += line;
+            text.append(line == entry.lines[0] ? u" \u2014 " : u" ").append(line);
         }
         text += u"\r\n";
     }

@@ -274,17 +274,17 @@ TEST(PrintedTextsTest, UsageTellsEveryOptionTheTextRulesAndTheExitCodes) {
 }
 
 // In a box's proportional font nothing may hang on blanks lining up: each
-// option starts a line of its own, its explanation one paragraph under it.
+// option starts a paragraph of its own, its explanation after a dash.
 TEST(PrintedTextsTest, TheUsageBoxNeedsNoColumns) {
     const std::u16string box = UsageBoxText();
     EXPECT_EQ(box.find(u"  "), std::u16string::npos) << doubles::Utf8(box);
     for (const std::u16string& heading :
-         {u"\r\n/to:ИМЯ,ИМЯ\r\nимена", u"\r\n/to:*\r\nвсе", u"\r\nтекст\r\nвсё",
-          u"\r\n/cp:КОДИРОВКА\r\nв какой", u"\r\n/?\r\nэта справка."}) {
+         {u"\r\n/to:ИМЯ,ИМЯ \u2014 имена", u"\r\n/to:* \u2014 все", u"\r\nтекст \u2014 всё",
+          u"\r\n/cp:КОДИРОВКА \u2014 в какой", u"\r\n/? \u2014 эта справка.\r\n"}) {
         EXPECT_NE(box.find(heading), std::u16string::npos) << doubles::Utf8(heading);
     }
     // One explanation, one line: the box wraps it between words.
-    const std::size_t text = box.find(u"\r\nтекст\r\n") + 11;
+    const std::size_t text = box.find(u"\r\nтекст \u2014 ") + 2;
     EXPECT_NE(box.find(u"; в кавычках, если начинается с \"/\"", text), std::u16string::npos);
     EXPECT_LT(box.find(u"UTF-16", text), box.find(u"\r\n", text));
 }
