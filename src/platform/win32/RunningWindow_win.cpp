@@ -103,15 +103,11 @@ bool Ended(DWORD processId, DWORD waitMs) {
 Claim ClaimWindow(const std::u16string& name, WindowClaim& claim) {
     claim = 0;
     const std::u16string path = u"Local\\" + name;
-    auto* security = new UserOnly;
-    if (!security->Make()) {
-        delete security;
-        return Claim::Failed;
-    }
+    UserOnly security;
+    if (!security.Make()) return Claim::Failed;
     const HANDLE mapping =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, &security->attributes, PAGE_READWRITE, 0,
+        CreateFileMappingW(INVALID_HANDLE_VALUE, &security.attributes, PAGE_READWRITE, 0,
                            sizeof(Record), reinterpret_cast<const wchar_t*>(path.c_str()));
-    delete security;
     if (mapping == nullptr) return Claim::Failed;
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(Record));
