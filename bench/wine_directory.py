@@ -4,8 +4,9 @@ pellwyn.exe under Wine (the browse list empty, the directory a slapd on the
 loopback), next to the floor: a bare program doing the same paged search.
 Prints a table of medians.
 
-Time is from the press of "Обновить сеть" (BM_CLICK) to the filled and
-repainted list; the floor's from its connect to its last page."""
+Time is from the press of "Обновить сеть" (BM_CLICK) to the list holding
+every computer, which the directory's worker fills after the window has gone
+idle; the floor's from its connect to its last page."""
 import shutil
 import statistics
 import sys
@@ -17,7 +18,7 @@ from conftest import BUILD, neighbourhood, open_desktop, prepare, wait_for  # no
 from slapd import SUFFIX, Slapd, computer_names, ldif  # noqa: E402
 
 WORK = ROOT / 'build' / 'bench-directory'
-TIMER = BUILD / 'bench' / 'win32' / 'refresh_timer.exe'
+TIMER = BUILD / 'bench' / 'win32' / 'discovery_timer.exe'
 FLOOR = BUILD / 'bench' / 'win32' / 'ldap_floor.exe'
 SIZES = (2500, 10000)
 RUNS = 5
@@ -42,9 +43,9 @@ def main():
                     wait_for(lambda: app.control(cls='ListBox')['count'] == n, timeout=60,
                              what=f'{n} items')
                     button = app.control(text='Обновить сеть')['hwnd']
-                    pid = app.window()['pid']
-                    refresh = [float(desktop.wine(TIMER, button, pid)) for _ in range(RUNS)]
-                    assert app.control(cls='ListBox')['count'] == n
+                    listbox = app.control(cls='ListBox')['hwnd']
+                    refresh = [float(desktop.wine(TIMER, button, listbox, n))
+                               for _ in range(RUNS)]
                 finally:
                     app.kill()
                 floor = []
@@ -55,9 +56,13 @@ def main():
             rows.append((n, statistics.median(refresh), statistics.median(floor)))
 
     print(f'{"computers":>10} {"refresh ms":>11} {"floor ms":>9} {"ratio":>6}  target <= {TARGET}')
+    over = 0
     for n, refresh, floor in rows:
-        print(f'{n:>10} {refresh:>11.1f} {floor:>9.1f} {refresh / floor:>6.2f}')
-    return 0
+        within = refresh / floor <= TARGET
+        over += not within
+        print(f'{n:>10} {refresh:>11.1f} {floor:>9.1f} {refresh / floor:>6.2f}  '
+              f'{"ok" if within else "OVER"}')
+    return 1 if over else 0
 
 
 if __name__ == '__main__':

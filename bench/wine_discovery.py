@@ -50,8 +50,10 @@ def main():
             app.kill()
     last = statistics.median(times)
     print(f'{"computers":>10} {"last name ms":>13} {"listening ms":>13} {"ratio":>6}  target <= {TARGET}')
-    print(f'{COMPUTERS:>10} {last:>13.1f} {LISTEN_MS:>13} {last / LISTEN_MS:>6.2f}')
-    return 0
+    within = last / LISTEN_MS <= TARGET
+    print(f'{COMPUTERS:>10} {last:>13.1f} {LISTEN_MS:>13} {last / LISTEN_MS:>6.2f}  '
+          f'{"ok" if within else "OVER"}')
+    return 0 if within else 1
 
 
 if __name__ == '__main__':

@@ -53,9 +53,13 @@ def main():
             rows.append((n, statistics.median(refresh), statistics.median(floor)))
 
     print(f'{"computers":>10} {"refresh ms":>11} {"floor ms":>9} {"ratio":>6}  target <= {TARGET}')
+    over = 0
     for n, refresh, floor in rows:
-        print(f'{n:>10} {refresh:>11.1f} {floor:>9.1f} {refresh / floor:>6.2f}')
-    return 0
+        within = refresh / floor <= TARGET
+        over += not within
+        print(f'{n:>10} {refresh:>11.1f} {floor:>9.1f} {refresh / floor:>6.2f}  '
+              f'{"ok" if within else "OVER"}')
+    return 1 if over else 0
 
 
 if __name__ == '__main__':

@@ -53,10 +53,13 @@ def main():
 
     print(f'{"computers":>10} {"slow (2 s)":>10} {"send ms":>9} {"floor ms":>9} {"ratio":>6}'
           f' {"target":>7}')
+    over = 0
     for (n, slow, target), send in zip(ROWS, sends):
+        within = send / floor <= target
+        over += not within
         print(f'{n:>10} {slow:>10} {send:>9.1f} {floor:>9.1f} {send / floor:>6.2f} '
-              f'{"<= " + str(target):>7}')
-    return 0
+              f'{"<= " + str(target):>7}  {"ok" if within else "OVER"}')
+    return 1 if over else 0
 
 
 if __name__ == '__main__':

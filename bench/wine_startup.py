@@ -22,13 +22,13 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / 'tests' / 'system'))
 from conftest import BUILD, EXE, forbid_discovery, open_desktop  # noqa: E402
+from test_exe import SIZE_LIMIT  # noqa: E402
 
 WORK = ROOT / 'build' / 'bench-startup'
 BARE = BUILD / 'bench' / 'win32' / 'bare_window.exe'
 CONTROLS = BUILD / 'bench' / 'win32' / 'bare_controls.exe'
 TIMER = BUILD / 'bench' / 'win32' / 'startup_timer.exe'
 RUNS = 7
-SIZE_LIMIT = 65536
 TARGET = 1.2
 
 
@@ -77,11 +77,12 @@ def main():
     print(f'{"bare_controls.exe":>17} {controls:>10.1f} {RUNS:>5}')
     print(f'{"pellwyn-silent.exe":>17} {waiting:>10.1f} {RUNS:>5}  (a directory that never '
           f'answers: {waiting / pellwyn:.2f} of pellwyn.exe; {len(held)} connections held)')
+    quick = pellwyn / floor <= TARGET
     print(f'{"ratio":>17} {pellwyn / floor:>10.2f}  (bare_controls.exe: {controls / floor:.2f};'
-          f' pellwyn.exe to it: {pellwyn / controls:.2f})')
+          f' pellwyn.exe to it: {pellwyn / controls:.2f})  {"ok" if quick else "OVER"}')
     for name, runs in times.items():
         print(f'{name:>17} runs, ms: {" ".join(f"{v:.0f}" for v in runs)}')
-    return 0
+    return 0 if exe <= SIZE_LIMIT and quick else 1
 
 
 if __name__ == '__main__':

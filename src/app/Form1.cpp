@@ -75,7 +75,8 @@ void FormLoad(Form1& form) {
     form.state.PositionKey = SettingsKey(u"Position");
     if (RegKeyDisposition(platform::HkeyCurrentUser, form.state.PositionKey) ==
         platform::RegOpenedExistingKey) {
-        LoadPosition(w, form.state.PositionKey);
+        form.state.PositionFitted =
+            LoadPosition(w, form.state.PositionKey, MinimumWidth, MinimumHeight);
     }
     if (w.Width() > ui::ScreenWidth()) {
         w.SetWidth(ui::ScreenWidth());
@@ -92,6 +93,7 @@ void FormLoad(Form1& form) {
     RefreshNetwork(form);
     form.state.LocalComputerName = ReadComputerName();
     ShowFromTray(form);
+    if (form.state.PositionFitted) form.state.FittedGeometry = CaptureGeometry(w);
 }
 
 void CommandClick(Form1& form, int index) {
@@ -123,7 +125,8 @@ void CommandClick(Form1& form, int index) {
 void FormUnload(Form1& form) {
     StopSearch(form);
     SavePosition(form.window, form.state.WindowShown, SavedGeometry(form.state),
-                 form.state.PositionKey);
+                 form.state.PositionKey,
+                 form.state.PositionFitted ? &form.state.FittedGeometry : nullptr);
     TrayRemove(form.tray);
     CloseTaskbarProgress(form);
 }

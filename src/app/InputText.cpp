@@ -3,6 +3,7 @@
 #include "app/InputText.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -106,24 +107,100 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
     return bytes.substr(0, mark.size()) == mark;
 }
 
-}  // namespace
-
-std::u16string DecodeInput(std::string_view bytes, LegacyDecoder legacy) {
-    if (StartsWith(bytes, "\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
-    if (StartsWith(bytes, "\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
-    const bool marked = StartsWith(bytes, "\xEF\xBB\xBF");
-    if (marked) bytes.remove_prefix(3);
+std::u16string Utf8(std::string_view bytes) {
     std::u16string text;
     text.reserve(bytes.size());
-    if (!DecodeUtf8(bytes, text) && !marked && legacy != nullptr) return legacy(bytes);
+    DecodeUtf8(bytes, text);
     return text;
 }
 
-std::u16string TextFromInput(std::string_view bytes, LegacyDecoder legacy) {
-    std::u16string text = DecodeInput(bytes, legacy);
+// Whether a message written on a Russian Windows would hardly hold c: what is
+// not ASCII text, a Russian letter, the punctuation and signs of its keyboard
+// and its typography, a Latin letter with a mark, or a character outside the
+// basic plane (an emoji, which only UTF-8 and UTF-16 can carry).
+bool Unlikely(char16_t c) {
+    if (c == u'\t' || c == u'\n' || c == u'\r') return false;
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c < 0x7F) return false;
+    if ((c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451) return false;
+    if (c >= 0x00C0 && c <= 0x017F && c != 0x00D7 && c != 0x00F7) return false;
+    if (c >= 0xD800 && c <= 0xDFFF) return false;   // only pairs reach here
+    switch (c) {
+    case 0x00A0: case 0x00A7: case 0x00A9: case 0x00AB: case 0x00AE: case 0x00B0:
+    case 0x00B1: case 0x00B7: case 0x00BB: case 0x00D7: case 0x00F7: case 0x2013:
+    case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E:
+    case 0x2022: case 0x2026: case 0x20AC: case 0x20BD: case 0x2116: case 0x2122:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::size_t UnlikelyCount(const std::u16string& text) {
+    std::size_t count = 0;
+    for (char16_t c : text) count += Unlikely(c) ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+std::u16string DecodeInputAs(std::uint32_t codePage, std::string_view bytes,
+                             CodePageDecoder decode) {
+    switch (codePage) {
+    case Utf8CodePage:
+        if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        return Utf8(bytes);
+    case Utf16LeCodePage:
+        if (StartsWith(bytes, "\xFF\xFE")) bytes.remove_prefix(2);
+        return DecodeUtf16(bytes, false);
+    case Utf16BeCodePage:
+        if (StartsWith(bytes, "\xFE\xFF")) bytes.remove_prefix(2);
+        return DecodeUtf16(bytes, true);
+    default:
+        return decode(codePage, bytes);
+    }
+}
+
+bool DecodeInput(std::string_view bytes, const LegacyPages& legacy, std::u16string& text) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        text = Utf8(bytes.substr(3));
+        return true;
+    }
+    struct Reading {
+        std::u16string text;
+        std::size_t unlikely;
+    };
+    std::u16string utf8;
+    const bool isUtf8 = DecodeUtf8(bytes, utf8);
+    if (isUtf8 && UnlikelyCount(utf8) == 0) {
+        text = std::move(utf8);
+        return true;
+    }
+    Reading best{{}, static_cast<std::size_t>(-1)};
+    auto weigh = [&best](std::u16string reading) {
+        const std::size_t unlikely = UnlikelyCount(reading);
+        if (unlikely < best.unlikely) best = {std::move(reading), unlikely};
+    };
+    const bool utf16Le = StartsWith(bytes, "\xFF\xFE");
+    if (utf16Le || StartsWith(bytes, "\xFE\xFF")) weigh(DecodeUtf16(bytes.substr(2), !utf16Le));
+    if (isUtf8) weigh(std::move(utf8));
+    const std::size_t beforeLegacy = best.unlikely;
+    std::u16string ansi = legacy.decode(legacy.ansi, bytes);
+    std::u16string console = legacy.decode(legacy.console, bytes);
+    const std::size_t ansiUnlikely = UnlikelyCount(ansi);
+    const std::size_t consoleUnlikely = UnlikelyCount(console);
+    if (ansiUnlikely == consoleUnlikely && ansiUnlikely < beforeLegacy && ansi != console) {
+        return false;
+    }
+    weigh(std::move(ansi));
+    weigh(std::move(console));
+    text = std::move(best.text);
+    return true;
+}
+
+void DropFinalBreak(std::u16string& text) {
     std::size_t end = text.size();
     if (end > 0 && text[end - 1] == u'\n') --end;
     if (end > 0 && text[end - 1] == u'\r') --end;
     text.resize(end);
-    return text;
 }

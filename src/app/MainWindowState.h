@@ -22,6 +22,10 @@ struct MainWindowState {
     std::int32_t SavedHeight = 0;
     std::int32_t SavedLeft = 0;
     std::int32_t SavedTop = 0;
+    // A stored geometry moved into the work area at start: the record is
+    // rewritten only once the window has left it.
+    bool PositionFitted = false;
+    WindowGeometry FittedGeometry;
 };
 
 inline WindowGeometry SavedGeometry(const MainWindowState& state) {

@@ -1,7 +1,7 @@
 // One window per user session: claiming it, or bringing back the window that has it.
 #include "app/OneWindow.h"
 
-#include "app/ComputerNames.h"
+#include "network/ComputerNames.h"
 
 std::u16string OneWindowName(const std::u16string& exeBaseName) {
     return u"Pellwyn.Window." + FoldName(exeBaseName);
@@ -24,7 +24,10 @@ bool OpenOneWindow(const std::u16string& exeBaseName, platform::WindowClaim& cla
         const platform::BringBack answer = platform::BringBackWindow(claim, BringBackWaitMs);
         platform::ReleaseWindowClaim(claim);
         claim = 0;
-        if (answer != platform::BringBack::Gone) return false;
+        if (answer == platform::BringBack::Asked) return false;
+        // A holder with no window to bring back, or one not to be believed:
+        // a window of this start's own rather than none.
+        if (answer == platform::BringBack::NoWindow) return true;
     }
     return true;
 }

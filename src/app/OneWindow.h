@@ -18,6 +18,7 @@ std::u16string OneWindowName(const std::u16string& exeBaseName);
 // Whether this start opens the window. True with claim set: the window
 // publishes itself in it (platform::PublishWindow) once it exists and
 // releases it at the end; true with claim 0: no claim could be made, and the
-// window opens regardless. False: another start had the window and was asked
-// to bring it back; this start ends.
+// window opens regardless, also when the holder has no window in time or its
+// record is not to be believed. False: another start had the window and was
+// asked to bring it back; this start ends.
 bool OpenOneWindow(const std::u16string& exeBaseName, platform::WindowClaim& claim);

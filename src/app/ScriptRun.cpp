@@ -23,7 +23,17 @@ void ShowUsage() {
     platform::ShowInformation(ui::AppTitle(), UsageBoxText());
 }
 
+void PrintMistake(const std::u16string& mistake) {
+    if (platform::WriteErrorLine(mistake)) platform::WriteErrorLine(UsageHint);
+}
+
 void TakeStandardInput(ScriptCommand& command) {
+    if (command.codePage != 0 && command.codePage != Utf8CodePage &&
+        command.codePage != Utf16LeCodePage && command.codePage != Utf16BeCodePage &&
+        !platform::KnownCodePage(command.codePage)) {
+        command = WrongCommand(UnknownCodePageMistake);
+        return;
+    }
     std::string bytes;
     switch (platform::ReadStandardInput(MostInputBytes, bytes)) {
     case platform::InputRead::NotRedirected:
@@ -38,19 +48,29 @@ void TakeStandardInput(ScriptCommand& command) {
     case platform::InputRead::Read:
         break;
     }
-    command.text = TextFromInput(bytes, &platform::FromConsoleCodePage);
+    if (command.codePage != 0) {
+        command.text = DecodeInputAs(command.codePage, bytes, &platform::FromCodePage);
+    } else if (!DecodeInput(bytes,
+                            {platform::AnsiCodePage(), platform::ConsoleCodePage(),
+                             &platform::FromCodePage},
+                            command.text)) {
+        command = WrongCommand(UnsureInputMistake);
+        return;
+    }
+    DropFinalBreak(command.text);
     CheckText(command);
 }
 
 }  // namespace
 
-ScriptCommand ReadScriptCommand(std::u16string_view commandLine) {
-    ScriptCommand command = ParseCommandLine(commandLine);
+ScriptCommand ReadScriptCommand(std::u16string_view commandLine,
+                                std::u16string_view modulePath) {
+    ScriptCommand command = ParseCommandLine(commandLine, modulePath);
     if (command.kind == StartKind::Window) return command;
     platform::AttachParentConsole();
     if (command.kind == StartKind::Send && command.textFromInput) TakeStandardInput(command);
     if (command.kind == StartKind::Usage) ShowUsage();
-    if (command.kind == StartKind::Wrong) PrintLines({command.mistake, UsageHint});
+    if (command.kind == StartKind::Wrong) PrintMistake(command.mistake);
     return command;
 }
 

@@ -22,8 +22,10 @@ constexpr std::size_t MostInputBytes = 3 * MostTextUnits + 5;
 // window: nothing else is done (no console attached). Otherwise the parent's
 // console is attached first; a send without text after its options takes it
 // from standard input; the usage is printed (in a box when nothing can be
-// printed), and so is a mistake, followed by UsageHint.
-ScriptCommand ReadScriptCommand(std::u16string_view commandLine);
+// printed), and a mistake, followed by UsageHint, on the standard error.
+// modulePath: the exe's own path, which the line may start with unquoted.
+ScriptCommand ReadScriptCommand(std::u16string_view commandLine,
+                                std::u16string_view modulePath = {});
 
 // The exit code of a start that ends without sending: the usage or a mistake.
 int ExitCodeWithoutSending(const ScriptCommand& command);

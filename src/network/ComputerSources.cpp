@@ -2,7 +2,8 @@
 // rows discovery adds, and every computer for /to:*.
 #include "network/ComputerSources.h"
 
-#include <atomic>
+#include "network/ComputerNames.h"
+#include "platform/Threads.h"
 
 std::u16string EmptyListText(const SearchState& state) {
     if (state.asking) return u"Идёт поиск…";
@@ -32,12 +33,15 @@ bool AddDiscoveredRow(NetResourceTable& table, DiscoveredRows& added, const std:
     std::vector<NetResourceEntry>& rows = *table;
     if (!added.indexed) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            added.listed.Add(HashOf(LastPathPart(rows[i].RemoteName)), i);
+            added.listed.Add(HashOf(FoldName(LastPathPart(rows[i].RemoteName))), i);
         }
         added.indexed = true;
     }
-    const std::uint32_t hash = HashOf(name);
-    const auto named = [&rows, &name](int i) { return LastPathPart(rows[i].RemoteName) == name; };
+    // Whatever the case of its letters, as /to:* tells computers apart.
+    const std::uint32_t hash = HashOf(FoldName(name));
+    const auto named = [&rows, &name](int i) {
+        return SameComputerName(LastPathPart(rows[i].RemoteName), name);
+    };
     if (added.listed.Find(hash, named) >= 0) return false;
     added.listed.Add(hash, rows.size());
     AddServerRow(rows, name);
@@ -71,18 +75,20 @@ Listing ListingOf(const NetResourceTable& table) {
 
 namespace {
 
-// Names come from discovery's workers, a few at a time: a short wait for the
-// one that holds the list is all it takes.
+// Names come from discovery's workers, each in its turn: the signal is up
+// while nobody adds, and a worker waits for it asleep.
 void DiscoverComputers(const DiscoveryTimes& times, std::vector<std::u16string>& names) {
-    std::atomic_flag adding = ATOMIC_FLAG_INIT;
+    const platform::SignalHandle turn = platform::CreateSignal(true);
+    if (turn == 0) return;
+    platform::RaiseSignal(turn);
     RunDiscovery(
         times, [] { return false; },
         [&](const std::u16string& name) {
-            while (adding.test_and_set(std::memory_order_acquire)) {
-            }
+            platform::WaitForSignal(turn, 0xFFFFFFFFu);
             names.push_back(name);
-            adding.clear(std::memory_order_release);
+            platform::RaiseSignal(turn);
         });
+    platform::ReleaseSignal(turn);
 }
 
 }  // namespace

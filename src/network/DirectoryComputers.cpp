@@ -114,11 +114,16 @@ std::uint32_t ReadAllPages(platform::LdapSession session, const std::u16string& 
 DirectorySetting DirectorySettingInForce() {
     const std::u16string own = SettingsKey(u"Directory");
     DirectorySetting setting;
-    if (!ReadTextAt(PolicyRoot, PolicyDirectoryKey, PolicyServerValue, setting.Server)) {
-        ReadTextAt(platform::HkeyCurrentUser, own, u"Server", setting.Server);
+    const PolicyValue server =
+        ReadPolicyText(PolicyRoot, PolicyDirectoryKey, PolicyServerValue, setting.Server);
+    const PolicyValue base =
+        ReadPolicyText(PolicyRoot, PolicyDirectoryKey, PolicyBaseValue, setting.Base);
+    if (server == PolicyValue::Malformed || base == PolicyValue::Malformed) {
+        return DirectorySetting{{}, {}, true};
     }
-    if (!ReadTextAt(PolicyRoot, PolicyDirectoryKey, PolicyBaseValue, setting.Base)) {
-        ReadTextAt(platform::HkeyCurrentUser, own, u"Base", setting.Base);
+    if (server == PolicyValue::Absent) {
+        ReadTextAt(platform::HkeyCurrentUser, own, u"Server", setting.Server);
+        if (base == PolicyValue::Absent) ReadTextAt(platform::HkeyCurrentUser, own, u"Base", setting.Base);
     }
     return setting;
 }
@@ -156,13 +161,14 @@ bool SplitServer(const std::u16string& server, std::u16string& host, std::uint16
 }
 
 bool DirectoryToRead(const DirectorySetting& setting) {
-    return !setting.Server.empty() || platform::JoinedToDomain();
+    return !setting.forbidden && (!setting.Server.empty() || platform::JoinedToDomain());
 }
 
 DirectoryOutcome ReadDirectoryComputers(const DirectorySetting& setting,
                                         std::vector<std::u16string>& names) {
     Budget budget(DirectoryTimeBudgetMs);
     std::u16string domainController;
+    if (setting.forbidden) return DirectoryOutcome::None;
     const std::u16string* server = &setting.Server;
     if (server->empty()) {
         // A workgroup computer has no directory of its own: ask nobody.

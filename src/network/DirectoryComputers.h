@@ -10,12 +10,15 @@
 struct DirectorySetting {
     std::u16string Server;   // "host" or "host:port"; empty: the domain's own
     std::u16string Base;     // a DN; empty: from the RootDSE
+    bool forbidden = false;  // the policy holds a value that is not text: no directory
 };
 
-// The directory to read: each of Server and Base (REG_SZ) from the policy
-// (HKLM\Software\Policies\pellwyn\Directory) when it has that value, else
-// the user's own (HKCU\Software\<exe base name>\Directory); "" when neither
-// has it as text.
+// The directory to read. A policy Server (under the key
+// HKLM\Software\Policies\pellwyn\Directory) comes with the policy's Base
+// alone, "" when it has none; without one, Server and then Base are the
+// user's own (HKCU\Software\<exe base name>\Directory), a policy Base
+// winning over the user's. A policy value
+// present but not text (REG_SZ or REG_EXPAND_SZ): forbidden.
 DirectorySetting DirectorySettingInForce();
 
 constexpr std::uint32_t DirectoryTimeBudgetMs = 5000;

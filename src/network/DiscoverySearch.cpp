@@ -92,10 +92,13 @@ public:
     // The computer taken last waits for the answer to the Resolve messageId.
     void Resolving(const std::u16string& messageId) { computers_.back().resolve = messageId; }
 
-    // Whether endpoint waits for the answer to the Resolve relatesTo; it waits no more.
-    bool Resolved(const std::u16string& endpoint, const std::u16string& relatesTo) {
+    // Whether endpoint waits for the answer to the Resolve relatesTo, and sender
+    // is the host that answered the probe for it; it waits no more.
+    bool Resolved(const std::u16string& endpoint, const std::u16string& relatesTo,
+                  std::uint32_t sender) {
         const int i = Find(endpoint, HashOf(endpoint));
-        if (i < 0 || computers_[i].resolve.empty() || computers_[i].resolve != relatesTo) {
+        if (i < 0 || computers_[i].resolve.empty() || computers_[i].resolve != relatesTo ||
+            computers_[i].sender != sender) {
             return false;
         }
         computers_[i].resolve.clear();
@@ -186,7 +189,7 @@ bool RunDiscovery(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped
             }
         } else if (answer.kind == DiscoveryAnswer::ResolveMatches) {
             for (const EndpointMatch& match : answer.matches) {
-                if (match.address != 0 && taken.Resolved(match.endpoint, answer.relatesTo)) {
+                if (match.address != 0 && taken.Resolved(match.endpoint, answer.relatesTo, sender)) {
                     requests.Add(match);
                 }
             }
@@ -202,9 +205,13 @@ bool RunDiscovery(const DiscoveryTimes& times, util::FunctionRef<bool()> stopped
 }
 
 bool DiscoveryAllowed() {
-    std::int32_t value = 1;
-    if (!ReadDwordAt(PolicyRoot, PolicyDiscoveryKey, PolicyWsDiscoveryValue, value)) {
-        ReadDwordAt(platform::HkeyCurrentUser, SettingsKey(u"Discovery"), u"WSDiscovery", value);
+    std::uint32_t policy = 0;
+    switch (ReadPolicyNumber(PolicyRoot, PolicyDiscoveryKey, PolicyWsDiscoveryValue, policy)) {
+    case PolicyValue::Read: return policy != 0;
+    case PolicyValue::Malformed: return false;
+    case PolicyValue::Absent: break;
     }
+    std::int32_t value = 1;
+    ReadDwordAt(platform::HkeyCurrentUser, SettingsKey(u"Discovery"), u"WSDiscovery", value);
     return value != 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ bool AttachParentConsole();
 // there is no console). Without a standard output handle, to the console if
 // there is one. False when there is nowhere to write or the write failed.
 bool WriteLine(std::u16string_view line);
+// The same to the standard error, for mistakes.
+bool WriteErrorLine(std::u16string_view line);
 
 enum class InputRead { NotRedirected, Read, TooLong, Failed };
 // The whole of the standard input when it is a file or a pipe (never a
@@ -26,9 +29,14 @@ enum class InputRead { NotRedirected, Read, TooLong, Failed };
 // reading no more than most + 1 bytes, when it holds more than most.
 InputRead ReadStandardInput(std::size_t most, std::string& bytes);
 
-// Bytes as text in the console's output code page, in which cmd writes to a
-// pipe (the OEM code page when there is no console).
-std::u16string FromConsoleCodePage(std::string_view bytes);
+// The console's output code page, in which cmd writes to a pipe (the OEM code
+// page when there is no console), and the system's ANSI code page.
+std::uint32_t ConsoleCodePage();
+std::uint32_t AnsiCodePage();
+
+// Bytes as text in codePage; whether the system has that code page.
+std::u16string FromCodePage(std::uint32_t codePage, std::string_view bytes);
+bool KnownCodePage(std::uint32_t codePage);
 
 // A modal information box with no owner, for when nothing can be printed.
 void ShowInformation(const char16_t* title, std::u16string_view text);

@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// The exe's full path, as the loader found it.
+std::u16string ExePath();
+
 // The exe's file name without its folder and its last extension: "pellwyn".
 std::u16string ExeBaseName();
 

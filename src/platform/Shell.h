@@ -5,17 +5,17 @@
 
 namespace platform {
 
-// NOTIFYICONDATAA, first edition: 88 bytes with 32-bit handles.
-struct NotifyIconDataA {
+// NOTIFYICONDATAW, first edition: 152 bytes with 32-bit handles.
+struct NotifyIconDataW {
     std::uint32_t cbSize;
     std::uint32_t hWnd;
     std::uint32_t uID;
     std::uint32_t uFlags;
     std::uint32_t uCallbackMessage;
     std::uint32_t hIcon;
-    char szTip[64];
+    char16_t szTip[64];
 };
-static_assert(sizeof(NotifyIconDataA) == 88, "first-edition NOTIFYICONDATAA");
+static_assert(sizeof(NotifyIconDataW) == 152, "first-edition NOTIFYICONDATAW");
 
 constexpr std::uint32_t NimAdd = 0;
 constexpr std::uint32_t NimModify = 1;
@@ -24,7 +24,7 @@ constexpr std::uint32_t NifMessage = 1;
 constexpr std::uint32_t NifIcon = 2;
 constexpr std::uint32_t NifTip = 4;
 
-// Shell_NotifyIconA; non-zero when the shell took the request.
-int Shell_NotifyIconA(std::uint32_t message, NotifyIconDataA& data);
+// Shell_NotifyIconW; non-zero when the shell took the request.
+int Shell_NotifyIconW(std::uint32_t message, NotifyIconDataW& data);
 
 }  // namespace platform

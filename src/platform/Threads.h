@@ -29,8 +29,9 @@ void ReleaseThread(ThreadHandle thread);
 // A flag one thread raises and another waits for, with a time limit.
 using SignalHandle = std::uintptr_t;
 
-// An unraised signal; 0 when none could be made.
-SignalHandle CreateSignal();
+// An unraised signal; 0 when none could be made. One that falls on waking
+// wakes one waiter and is unraised again, so it can hand a turn over.
+SignalHandle CreateSignal(bool fallsOnWaking = false);
 void RaiseSignal(SignalHandle signal);
 // Whether the signal is raised, waiting at most milliseconds for it.
 bool WaitForSignal(SignalHandle signal, std::uint32_t milliseconds);

@@ -1,6 +1,7 @@
 // Loading and saving the window's normal geometry under the user's key.
 #include "settings/PositionStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "settings/PositionRecord.h"
@@ -45,23 +46,56 @@ void RegWriteDword(platform::RegKey root, const std::u16string& path, const char
     platform::RegCloseKey(key);
 }
 
-void LoadPosition(ui::Window& w, const std::u16string& key) {
+namespace {
+
+// Moves one edge's span into [start, start + room), shortening it to room
+// but not below least.
+void FitSpan(float& at, float& span, float start, float room, float least) {
+    if (span > room) span = std::max(room, least);
+    if (at + span > start + room) at = start + room - span;
+    if (at < start) at = start;
+}
+
+bool FitToWorkArea(ui::Window& w, float leastWidth, float leastHeight) {
+    const ui::Bounds area = ui::WorkAreaNear({w.Left(), w.Top(), w.Width(), w.Height()});
+    float left = w.Left(), top = w.Top(), width = w.Width(), height = w.Height();
+    FitSpan(left, width, area.left, area.width, leastWidth);
+    FitSpan(top, height, area.top, area.height, leastHeight);
+    if (left == w.Left() && top == w.Top() && width == w.Width() && height == w.Height()) {
+        return false;
+    }
+    w.SetWidth(width);
+    w.SetHeight(height);
+    w.SetLeft(left);
+    w.SetTop(top);
+    return true;
+}
+
+bool Same(const WindowGeometry& a, const WindowGeometry& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.Left == b.Left && a.Top == b.Top;
+}
+
+}  // namespace
+
+bool LoadPosition(ui::Window& w, const std::u16string& key, float leastWidth, float leastHeight) {
     // A record left empty by a run that never closed, or damaged, keeps the
     // centred design geometry; the next close writes a whole one.
     const std::optional<WindowGeometry> stored = ReadPositionRecord(platform::HkeyCurrentUser, key);
-    if (!stored) return;
+    if (!stored) return false;
     w.SetWidth(static_cast<float>(stored->Width));
     w.SetHeight(static_cast<float>(stored->Height));
     w.SetLeft(static_cast<float>(stored->Left));
     w.SetTop(static_cast<float>(stored->Top));
     // Saved on a monitor that has since gone: nobody could see it there.
     if (!ui::OnAnyMonitor(w.Left(), w.Top(), w.Width(), w.Height())) CentreWindow(w);
+    return FitToWorkArea(w, leastWidth, leastHeight);
 }
 
 void SavePosition(const ui::Window& w, bool shown, const WindowGeometry& saved,
-                  const std::u16string& key) {
+                  const std::u16string& key, const WindowGeometry* unmoved) {
     const WindowGeometry g =
         w.State() == ui::WindowState::Normal && shown ? CaptureGeometry(w) : saved;
+    if (unmoved != nullptr && Same(g, *unmoved)) return;
     RegWriteDword(platform::HkeyCurrentUser, key, u"MeWidth", g.Width);
     RegWriteDword(platform::HkeyCurrentUser, key, u"MeHeight", g.Height);
     RegWriteDword(platform::HkeyCurrentUser, key, u"MeLeft", g.Left);

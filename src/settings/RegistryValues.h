@@ -25,3 +25,19 @@ bool ReadDwordAt(platform::RegKey root, const std::u16string& path, const char16
 // key is missing or the value is not text of at most 32,768 units.
 bool ReadTextAt(platform::RegKey root, const std::u16string& path, const char16_t* name,
                 std::u16string& text);
+
+// A value under the policy key as it decides: absent, read, or present but
+// not of a kind it can be read as (which the caller takes as the most
+// restrictive setting).
+enum class PolicyValue { Absent, Read, Malformed };
+
+// The value name of root\path as a number: a REG_DWORD, a REG_QWORD below
+// 2^32, or text (REG_SZ, REG_EXPAND_SZ) of decimal digits. Read without
+// creating the key; value untouched unless Read.
+PolicyValue ReadPolicyNumber(platform::RegKey root, const std::u16string& path,
+                             const char16_t* name, std::uint32_t& value);
+
+// The value name of root\path as text (REG_SZ or REG_EXPAND_SZ, not expanded)
+// of at most 32,768 units, up to its first NUL.
+PolicyValue ReadPolicyText(platform::RegKey root, const std::u16string& path,
+                           const char16_t* name, std::u16string& text);

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#include "platform/Text.h"
+#include <iterator>
 
 namespace {
 
@@ -23,13 +21,14 @@ enum : int {
     RightDoubleClick = 518,
 };
 
-void FillTip(char (&field)[64], const std::u16string& tip) {
-    std::memset(field, ' ', sizeof field);
-    const std::string bytes =
-        platform::ToAnsi(std::u16string_view(tip).substr(0, TipCharacters));
-    const std::size_t n = std::min(bytes.size(), sizeof field - 1);
-    std::memcpy(field, bytes.data(), n);
-    field[n] = '\0';
+// The tip as it is, cut where it must be between characters, never inside a
+// surrogate pair.
+void FillTip(char16_t (&field)[64], const std::u16string& tip) {
+    std::fill(std::begin(field), std::end(field), u' ');
+    std::size_t n = std::min(tip.size(), TipCharacters);
+    if (n < tip.size() && n > 0 && tip[n - 1] >= 0xD800 && tip[n - 1] <= 0xDBFF) --n;
+    std::copy(tip.begin(), tip.begin() + static_cast<std::ptrdiff_t>(n), field);
+    field[n] = u'\0';
 }
 
 // The toolkit hands the code over as pixels in twips, a product rounded to
@@ -46,7 +45,7 @@ int MouseCode(float x) {
 }  // namespace
 
 void TrayAdd(TrayRecords& tray, ui::Window& window) {
-    platform::NotifyIconDataA& data = tray.TrayData;
+    platform::NotifyIconDataW& data = tray.TrayData;
     data.cbSize = sizeof data;
     data.hWnd = static_cast<std::uint32_t>(window.Handle());
     data.uID = TrayIconId;
@@ -55,27 +54,27 @@ void TrayAdd(TrayRecords& tray, ui::Window& window) {
     data.hIcon = static_cast<std::uint32_t>(window.IconHandle());
     FillTip(data.szTip, tray.TrayTip);
     window.SetNotificationIcon(TrayIconId);
-    tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0;
+    tray.IconShown = platform::Shell_NotifyIconW(platform::NimAdd, data) != 0;
 }
 
 void TrayRemove(TrayRecords& tray) {
-    platform::Shell_NotifyIconA(platform::NimDelete, tray.TrayData);
+    platform::Shell_NotifyIconW(platform::NimDelete, tray.TrayData);
 }
 
 // The shell refuses to add an icon it still holds, so a refused add asks
 // whether the icon is there all the same.
 void TrayRestore(TrayRecords& tray) {
-    platform::NotifyIconDataA& data = tray.TrayData;
-    tray.IconShown = platform::Shell_NotifyIconA(platform::NimAdd, data) != 0 ||
-                     platform::Shell_NotifyIconA(platform::NimModify, data) != 0;
+    platform::NotifyIconDataW& data = tray.TrayData;
+    tray.IconShown = platform::Shell_NotifyIconW(platform::NimAdd, data) != 0 ||
+                     platform::Shell_NotifyIconW(platform::NimModify, data) != 0;
 }
 
 void TrayShowTip(TrayRecords& tray, const std::u16string& tip) {
     FillTip(tray.TrayData.szTip, tip);
     if (!tray.IconShown) return;
-    platform::NotifyIconDataA tipOnly = tray.TrayData;
+    platform::NotifyIconDataW tipOnly = tray.TrayData;
     tipOnly.uFlags = platform::NifTip;
-    platform::Shell_NotifyIconA(platform::NimModify, tipOnly);
+    platform::Shell_NotifyIconW(platform::NimModify, tipOnly);
 }
 
 TrayAction DecodeTrayNotification(int, int, float x, float y) {

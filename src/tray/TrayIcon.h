@@ -16,7 +16,7 @@ constexpr std::uint32_t TrayCallbackMessage = 513;
 
 struct TrayRecords {
     std::u16string TrayTip;
-    platform::NotifyIconDataA TrayData{};
+    platform::NotifyIconDataW TrayData{};
     bool IconShown = false;           // the shell took the icon
 };
 

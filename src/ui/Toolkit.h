@@ -98,6 +98,8 @@ public:
     Event<void()> Resize;
     Event<void(bool& cancel, CloseReason reason)> QueryUnload;
     Event<void()> Unload;
+    // Once, as the first close request arrives, held or not.
+    Event<void()> Closing;
     // Raised for the shell's notifications about the window's notification icon:
     // x is the mouse code as pixels in twips, y is 0. Real presses raise nothing.
     Event<void(int button, int shift, float x, float y)> MouseDown;
@@ -166,6 +168,8 @@ public:
     std::u16string Text() const;
     void SetText(const std::u16string& text);
     bool Visible() const;
+    // Takes the focus with the caret after the end of the text and nothing
+    // selected, whatever was selected before, so the next key adds to the text.
     void SetFocus();
     float Left() const;
     float Top() const;
@@ -305,6 +309,9 @@ float ScreenHeight();
 float TwipsPerPixelX();
 // Whether any part of the outer rectangle, twips, lies on a monitor.
 bool OnAnyMonitor(float left, float top, float width, float height);
+// The work area (the monitor without the taskbar and docked bars), twips, of
+// the monitor nearest the outer rectangle.
+Bounds WorkAreaNear(const Bounds& outer);
 
 // Modal; returns when the user has closed it.
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title);

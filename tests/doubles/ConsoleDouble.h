@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +19,12 @@ struct ConsoleSettings {
     bool writeFails = false;
     platform::InputRead input = platform::InputRead::NotRedirected;
     std::string inputBytes;         // what a redirected input holds
+    std::uint32_t ansiCodePage = 1251;
+    std::uint32_t consoleCodePage = 866;
 
     int attaches = 0;
     std::vector<std::u16string> lines;            // printed, in order
+    std::vector<std::u16string> errors;           // printed on the standard error, in order
     std::vector<std::size_t> reads;               // most, for each read of the input
     std::vector<std::pair<std::u16string, std::u16string>> boxes;   // title, text
 };

@@ -38,6 +38,8 @@ struct ScreenSettings {
     std::u16string exeBaseName = u"pellwyn";
     // Monitors as left, top, width, height in twips; the screen when empty.
     std::vector<ui::Bounds> monitors;
+    // The work area of each monitor, in its order; the monitor itself when missing.
+    std::vector<ui::Bounds> workAreas;
 };
 ScreenSettings& Screen();
 
@@ -55,7 +57,7 @@ constexpr float FrameHeight = 405;
 // The shell's notification area: it holds icons by window and id.
 struct ShellSettings {
     bool accept = true;                 // false: the shell refuses everything
-    std::vector<std::pair<std::uint32_t, platform::NotifyIconDataA>> calls;
+    std::vector<std::pair<std::uint32_t, platform::NotifyIconDataW>> calls;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> icons;
 };
 ShellSettings& Shell();
@@ -136,6 +138,7 @@ struct ui::Window::Impl {
     bool enabled = true;
     bool showInTaskbar = true;
     bool unloading = false;
+    bool closing = false;   // Closing raised
     bool unloaded = false;
     std::u16string caption;
     Pointer pointer = Pointer::Default;

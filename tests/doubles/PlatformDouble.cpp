@@ -173,8 +173,8 @@ int SetWindowPos(std::uintptr_t window, std::intptr_t insertAfter, int x, int y,
     return 1;
 }
 
-int Shell_NotifyIconA(std::uint32_t message, NotifyIconDataA& data) {
-    Note("Shell_NotifyIconA(" + std::to_string(message) + ")");
+int Shell_NotifyIconW(std::uint32_t message, NotifyIconDataW& data) {
+    Note("Shell_NotifyIconW(" + std::to_string(message) + ")");
     auto& shell = doubles::Shell();
     shell.calls.emplace_back(message, data);
     if (!shell.accept) return 0;

@@ -62,6 +62,11 @@ void ResetThreads() {
     WhileWaiting() = nullptr;
 }
 
+SignalCounts& SignalWaits() {
+    static SignalCounts counts;
+    return counts;
+}
+
 std::function<void()>& WhileWaiting() {
     static std::function<void()> hook;
     return hook;
@@ -115,13 +120,19 @@ struct Signal {
     std::mutex guard;
     std::condition_variable raised;
     bool up = false;
+    bool fallsOnWaking = false;
 };
 
 Signal& SignalOf(SignalHandle signal) { return *reinterpret_cast<Signal*>(signal); }
 
 }  // namespace
 
-SignalHandle CreateSignal() { return reinterpret_cast<SignalHandle>(new Signal); }
+SignalHandle CreateSignal(bool fallsOnWaking) {
+    auto* signal = new Signal;
+    signal->fallsOnWaking = fallsOnWaking;
+    ++doubles::SignalWaits().created;
+    return reinterpret_cast<SignalHandle>(signal);
+}
 
 void RaiseSignal(SignalHandle signal) {
     Signal& s = SignalOf(signal);
@@ -132,8 +143,12 @@ void RaiseSignal(SignalHandle signal) {
 
 bool WaitForSignal(SignalHandle signal, std::uint32_t milliseconds) {
     Signal& s = SignalOf(signal);
+    ++doubles::SignalWaits().waits;
     std::unique_lock<std::mutex> lock(s.guard);
-    return s.raised.wait_for(lock, std::chrono::milliseconds(milliseconds), [&s] { return s.up; });
+    const bool up =
+        s.raised.wait_for(lock, std::chrono::milliseconds(milliseconds), [&s] { return s.up; });
+    if (up && s.fallsOnWaking) s.up = false;
+    return up;
 }
 
 void ReleaseSignal(SignalHandle signal) { delete &SignalOf(signal); }

@@ -2,6 +2,7 @@
 // platform's thread functions, safe to use from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -22,6 +23,13 @@ ThreadsSettings Threads();
 void SetStartsBeforeFailing(int starts);
 bool ThreadEnded(platform::ThreadHandle thread);
 void ResetThreads();
+
+// Signals made and waits on them, counted from any thread.
+struct SignalCounts {
+    std::atomic<int> created{0};
+    std::atomic<int> waits{0};
+};
+SignalCounts& SignalWaits();
 
 // Called again and again on the window's thread while the toolkit waits, so a
 // test can raise events and release held calls meanwhile.

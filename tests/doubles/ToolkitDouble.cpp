@@ -72,7 +72,13 @@ void Window::Impl::RaiseResize() {
 }
 
 void Window::Impl::BeginUnload(CloseReason reason) {
-    if (unloading || HoldClose(reason)) return;
+    if (unloading) return;
+    if (!closing) {
+        closing = true;
+        Note("Window.Closing");
+        self->Closing();
+    }
+    if (HoldClose(reason)) return;
     unloading = true;
     Note("Window.QueryUnload");
     bool cancel = false;
@@ -394,6 +400,30 @@ const char16_t* AppTitle() { return u"Pellwyn"; }
 float ScreenWidth() { return doubles::Screen().width; }
 float ScreenHeight() { return doubles::Screen().height; }
 float TwipsPerPixelX() { return doubles::Screen().twipsPerPixel; }
+
+// The monitor the rectangle overlaps most, else the one whose centre is nearest.
+Bounds WorkAreaNear(const Bounds& outer) {
+    const auto& screen = doubles::Screen();
+    std::vector<Bounds> monitors = screen.monitors;
+    if (monitors.empty()) monitors.push_back({0, 0, ScreenWidth(), ScreenHeight()});
+    std::size_t nearest = 0;
+    float best = -1e30f;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Bounds& m = monitors[i];
+        const float w = std::min(outer.left + outer.width, m.left + m.width) -
+                        std::max(outer.left, m.left);
+        const float h = std::min(outer.top + outer.height, m.top + m.height) -
+                        std::max(outer.top, m.top);
+        const float dx = (m.left + m.width / 2) - (outer.left + outer.width / 2);
+        const float dy = (m.top + m.height / 2) - (outer.top + outer.height / 2);
+        const float score = w > 0 && h > 0 ? w * h : -(dx * dx + dy * dy);
+        if (score > best) {
+            best = score;
+            nearest = i;
+        }
+    }
+    return nearest < screen.workAreas.size() ? screen.workAreas[nearest] : monitors[nearest];
+}
 
 bool OnAnyMonitor(float left, float top, float width, float height) {
     std::vector<Bounds> monitors = doubles::Screen().monitors;

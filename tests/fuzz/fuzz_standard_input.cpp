@@ -1,7 +1,8 @@
 // The text of whatever a script pipes into the program: any bytes, with or
-// without a byte-order mark. The text is always well-formed UTF-16; UTF-8 and
-// UTF-16 that decode cleanly encode back to the very bytes; the final line
-// break is the only thing TextFromInput takes away.
+// without a byte-order mark, in a code page named or not. The text is always
+// well-formed UTF-16; a reading is taken whole, never a mix; UTF-8 and UTF-16
+// that decode cleanly encode back to the very bytes; the final line break is
+// the only thing DropFinalBreak takes away.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,10 +13,18 @@
 
 namespace {
 
-// One unit for each byte, far from anything the decoders make.
-std::u16string Legacy(std::string_view bytes) {
+// Each legacy page its own block of units, one for each byte above ASCII:
+// 1251's among Russian letters and punctuation, 866's among box drawing.
+std::u16string Legacy(std::uint32_t codePage, std::string_view bytes) {
     std::u16string text;
-    for (char c : bytes) text += static_cast<char16_t>(0xF000 + static_cast<unsigned char>(c));
+    for (char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            text += static_cast<char16_t>(b);
+        } else {
+            text += static_cast<char16_t>((codePage == 1251 ? 0x0400 : 0x2500) + (b - 0x80));
+        }
+    }
     return text;
 }
 
@@ -43,26 +52,37 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::u16string text = DecodeInput(bytes, &Legacy);
-    if (!WellFormed(text) || text.size() > bytes.size()) __builtin_trap();
-
-    const bool legacy = !text.empty() && text[0] >= 0xF000 && text[0] <= 0xF0FF &&
-                        text.size() == bytes.size();
-    if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
-        const bool bigEndian = bytes[0] == '\xFE';
-        if (!Has(text, 0xFFFD) && doubles::Utf16(text, bigEndian) != bytes.substr(2)) {
-            __builtin_trap();
-        }
-    } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        if (!Has(text, 0xFFFD) && doubles::Utf8(text) != bytes.substr(3)) __builtin_trap();
-    } else if (!legacy) {
-        // Without a mark it is UTF-8 exactly, or all of it went to the legacy page,
-        if (doubles::Utf8(text) != bytes) __builtin_trap();
-    } else if (!Has(DecodeInput(bytes, nullptr), 0xFFFD)) {
-        __builtin_trap();   // and only when it is not UTF-8.
+    for (std::uint32_t named : {Utf8CodePage, Utf16LeCodePage, Utf16BeCodePage, 1251u}) {
+        const std::u16string text = DecodeInputAs(named, bytes, &Legacy);
+        if (!WellFormed(text) || text.size() > bytes.size()) __builtin_trap();
     }
 
-    const std::u16string message = TextFromInput(bytes, &Legacy);
+    std::u16string text = u"untouched";
+    if (!DecodeInput(bytes, {1251, 866, &Legacy}, text)) {
+        if (text != u"untouched") __builtin_trap();
+        return 0;
+    }
+    if (!WellFormed(text) || text.size() > bytes.size()) __builtin_trap();
+    const bool bigEndian = StartsWith(bytes, "\xFE\xFF");
+    const std::u16string readings[] = {
+        DecodeInputAs(Utf8CodePage, bytes, &Legacy),
+        bigEndian || StartsWith(bytes, "\xFF\xFE")
+            ? DecodeInputAs(bigEndian ? Utf16BeCodePage : Utf16LeCodePage, bytes, &Legacy)
+            : u"",
+        Legacy(1251, bytes),
+        Legacy(866, bytes),
+    };
+    bool whole = false;
+    for (const std::u16string& reading : readings) whole = whole || reading == text;
+    if (!whole) __builtin_trap();
+    if (StartsWith(bytes, "\xEF\xBB\xBF") && text != readings[0]) __builtin_trap();
+    if (text == readings[0] && !Has(text, 0xFFFD) &&
+        doubles::Utf8(text) != bytes.substr(StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0)) {
+        __builtin_trap();
+    }
+
+    std::u16string message = text;
+    DropFinalBreak(message);
     if (text.compare(0, message.size(), message) != 0) __builtin_trap();
     const std::u16string dropped = text.substr(message.size());
     if (dropped != u"" && dropped != u"\r\n" && dropped != u"\n" && dropped != u"\r") {

@@ -566,3 +566,11 @@ def make_package():
         fcntl.flock(lock, fcntl.LOCK_EX)
         subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
                        cwd=ROOT, check=True, capture_output=True)
+
+
+def wait_for_count(read, count, timeout=15.0, what='the events'):
+    """Polls read() until it returns exactly count (at least one) entries, and returns them."""
+    def counted():
+        got = read()
+        return got if len(got) == count else None
+    return wait_for(counted, timeout, what=what)

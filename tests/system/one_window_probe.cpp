@@ -5,6 +5,11 @@
 //   one_window_probe NAME [DELAY-MS [LINGER-MS]]
 // DELAY-MS: how long it takes before its window exists; LINGER-MS: how long
 // the process stays after its window has closed.
+//   one_window_probe squat RECORD [STATE PROCESS WINDOW]
+// Another program of the session: makes the named record Local\RECORD first,
+// writes the three fields into it if given (WINDOW "desktop": the desktop
+// window's handle), says so in squatting.txt and
+// stays until it is ended.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -42,6 +47,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
     if (args == nullptr || count < 2) return 99;
+    if (std::wstring(args[1]) == L"squat" && count > 2) {
+        const std::wstring path = L"Local\\" + std::wstring(args[2]);
+        const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                  12, path.c_str());
+        auto* fields = static_cast<volatile LONG*>(
+            MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 12));
+        if (fields == nullptr) return 98;
+        for (int i = 0; i < 3 && 3 + i < count; ++i) {
+            fields[i] = static_cast<LONG>(std::wcstoul(args[3 + i], nullptr, 0));
+        }
+        // "desktop" for WINDOW: a window that exists, of another process.
+        if (count > 5 && std::wstring(args[5]) == L"desktop") {
+            fields[2] = static_cast<LONG>(reinterpret_cast<LONG_PTR>(GetDesktopWindow()));
+        }
+        CloseHandle(CreateFileW(L"squatting.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        Sleep(INFINITE);
+    }
     const std::u16string name = reinterpret_cast<const char16_t*>(args[1]);
     const DWORD delay = count > 2 ? std::wcstoul(args[2], nullptr, 10) : 0;
     const DWORD linger = count > 3 ? std::wcstoul(args[3], nullptr, 10) : 0;

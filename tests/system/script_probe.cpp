@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ComputerNames.h"
+#include "network/ComputerNames.h"
 #include "app/ScriptRun.h"
 #include "ui/Toolkit.h"
 

@@ -385,13 +385,14 @@ def here(desktop, request):
 
 
 def run(desktop, folder, command, stdin=None, timeout=60):
-    """Runs command in folder; its exit code and what it wrote to its standard output."""
+    """Runs command in folder; its exit code and what it wrote to its standard
+    output. What it wrote to its standard error goes to stderr.bin."""
     out = folder / 'stdout.bin'
     source = open(folder / stdin, 'rb') if stdin else subprocess.DEVNULL
     try:
-        with open(out, 'wb') as sink:
+        with open(out, 'wb') as sink, open(folder / 'stderr.bin', 'wb') as errors:
             code = subprocess.run([*desktop.wrap, *command], env=desktop.env, cwd=folder,
-                                  stdin=source, stdout=sink, stderr=subprocess.DEVNULL,
+                                  stdin=source, stdout=sink, stderr=errors,
                                   timeout=timeout).returncode
     finally:
         if stdin:
@@ -506,14 +507,14 @@ def test_the_usage_is_printed_or_shown_in_a_box(desktop, here):
     code, text = started(desktop, here, 'cmd', ['script_probe.exe', '/?'])
     assert code == 0
     assert lines(text)[0] == 'Pellwyn: отправка сообщения на компьютеры сети.'
-    assert '  2  ошибка в командной строке: ничего не отправлено.' in lines(text)
+    assert '2 - ошибка в командной строке: ничего не отправлено.' in lines(text)
 
     # No console and no standard output: the usage comes in a box.
     assert usage_in_a_box(desktop, here, 'script_probe.exe', desktop.env).startswith('exit 0\n')
 
 
 @pytest.mark.parametrize('args, stdin, mistake', [
-    pytest.param(['Привет'], None, 'Не указаны получатели', id='no-to'),
+    pytest.param(['/cp:866', 'Привет'], None, 'Не указаны получатели', id='no-to'),
     pytest.param(['/to:', 'hi'], None, 'Пустое имя компьютера в ключе "/to:"', id='empty-option'),
     pytest.param(['/to:A,,B', 'hi'], None, 'Пустое имя компьютера в ключе "/to:A,,B"',
                  id='empty-name'),
@@ -531,7 +532,8 @@ def test_each_wrong_command_line_exits_2_and_sends_nothing(desktop, here, args, 
     (here / 'huge.txt').write_bytes(b'a' * 400000)
     code, text = started(desktop, here, 'wine', ['script_probe.exe', *args], stdin)
     assert code == 2, text
-    printed = lines(text)
+    assert lines(text) == []   # not on the standard output
+    printed = lines((here / 'stderr.bin').read_bytes().decode(OEM))
     assert len(printed) == 2 and printed[0].startswith(mistake), printed
     assert printed[1] == 'Справка: pellwyn.exe /?'
     assert not (here / 'delivered.bin').exists()
@@ -646,6 +648,9 @@ def test_a_start_after_the_first_ended_opens_its_own_window(desktop, probes):
 def test_a_first_start_without_a_window_holds_a_second_one_only_for_the_wait(desktop, probes):
     probes('pellwyn', '60000')
     time.sleep(0.5)
+    began = time.monotonic()
     again = probes('pellwyn')
-    assert again.process.wait(timeout=40) == 7
-    assert not windows(desktop)
+    # In doubt the second opens a window of its own, after the wait.
+    shown = wait_for(lambda: windows(desktop), timeout=40, what='the second start\'s window')
+    assert time.monotonic() - began >= 9
+    assert len(shown) == 1 and again.process.poll() is None

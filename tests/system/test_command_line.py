@@ -53,13 +53,24 @@ def lines(text):
 
 def through_cmd(app, command, timeout=120):
     """Runs a cmd /c line in the copy's folder, "& echo %errorlevel%" after it:
-    the exe's exit code and the lines it printed."""
-    with open(app.folder / 'stdout.bin', 'wb') as sink:
+    the exe's exit code and the lines it printed on the standard output. What
+    went to the standard error is in stderr.bin."""
+    with open(app.folder / 'stdout.bin', 'wb') as sink, \
+            open(app.folder / 'stderr.bin', 'wb') as errors:
         subprocess.run([*app.desktop.wrap, 'wine', 'cmd', '/c', f'{command} & echo %errorlevel%'],
                        env=environment(app), cwd=app.folder, stdin=subprocess.DEVNULL,
-                       stdout=sink, stderr=subprocess.DEVNULL, timeout=timeout)
+                       stdout=sink, stderr=errors, timeout=timeout)
     printed = lines((app.folder / 'stdout.bin').read_bytes().decode(OEM))
     return int(printed[-1]), printed[:-1]
+
+
+def through_batch(app, lines, timeout=120):
+    """Runs a batch file of lines (written in the console's code page, as cmd
+    reads it) through cmd /c: its exit code and what it printed. The lines
+    reach the exe as written, quotes and all."""
+    (app.folder / 'run.bat').write_bytes(('@echo off\r\n' + '\r\n'.join(lines) + '\r\n')
+                                         .encode(OEM))
+    return through_cmd(app, 'run.bat', timeout)
 
 
 def through_host(app, args, stdin='-', timeout=120):
@@ -156,6 +167,7 @@ def test_every_computer_comes_from_the_directory_the_policy_names(desktop, copy,
 
 TEXT = 'Обед в 13:00 🙂\r\nвторая строка'
 LONGEST = 'ж' * 64998 + '🙂'   # 65,000 UTF-16 units
+ANSI = 'Обед в 13:00, «Ёлка» — зал №2'
 
 
 @pytest.mark.parametrize('command, data, text', [
@@ -169,6 +181,17 @@ LONGEST = 'ж' * 64998 + '🙂'   # 65,000 UTF-16 units
                  id='utf-16-be-with-its-mark'),
     pytest.param('pellwyn.exe /to:A,Б < notice.txt', ('\ufeff' + LONGEST + '\r\n').encode('utf-8'),
                  LONGEST, id='the-longest-text'),
+    # Without a mark, as a Russian Windows writes text.
+    pytest.param('type notice.txt | pellwyn.exe /to:A,Б', (ANSI + '\r\n').encode('cp1251'), ANSI,
+                 id='an-ansi-file-through-type'),
+    pytest.param('pellwyn.exe /to:A,Б < notice.txt', (ANSI + '\r\n').encode('cp1251'), ANSI,
+                 id='an-ansi-file-through-redirection'),
+    pytest.param('pellwyn.exe /to:A,Б < notice.txt', 'яю-кафе закрыто'.encode('cp1251'),
+                 'яю-кафе закрыто', id='an-ansi-file-that-starts-like-utf-16'),
+    pytest.param('type notice.txt | pellwyn.exe /to:A,Б', 'так\r\n'.encode('cp866'), 'так',
+                 id='the-lone-866-word-that-is-also-utf-8'),
+    pytest.param('pellwyn.exe /cp:1251 /to:A,Б < notice.txt', b'\xe0\xe1\xe2', 'абв',
+                 id='the-code-page-named'),
 ])
 def test_the_text_from_standard_input_arrives_byte_exact(copy, command, data, text):
     app = copy()
@@ -182,10 +205,28 @@ def test_the_text_from_standard_input_arrives_byte_exact(copy, command, data, te
         assert call['length'] == len(call['bytes'])
 
 
+def test_what_a_batch_files_echo_writes_arrives_intact(copy):
+    app = copy()
+    code, printed = through_batch(app, ['echo Обед в 13:00, зал №2| pellwyn.exe /to:A,Б',
+                                        'exit /b %errorlevel%'])
+    assert (code, printed) == (0, ['Доставлено: 2 из 2.'])
+    for call in sent_messages(app):
+        assert call['bytes'] == 'Обед в 13:00, зал №2'.encode('utf-16-le')
+
+
 # --- Wrong command lines ----------------------------------------------------
 
 @pytest.mark.parametrize('args, stdin, mistake', [
-    pytest.param('Привет', None, 'Не указаны получатели', id='no-to'),
+    pytest.param('/cp:866 Привет', None, 'Не указаны получатели', id='no-to'),
+    pytest.param('/to:"A Привет', None, 'Кавычка в командной строке не закрыта', id='open-quote'),
+    pytest.param('/to:A "Привет', None, 'Кавычка в командной строке не закрыта',
+                 id='open-quote-in-the-text'),
+    pytest.param('/cp:koi8 /to:A', b'x', 'Неизвестная кодировка в ключе "/cp:koi8"',
+                 id='not-a-code-page'),
+    pytest.param('/cp:1 /to:A', b'x', 'Такой кодовой страницы в системе нет.',
+                 id='no-such-code-page'),
+    pytest.param('/to:A', b'\xe0\xe1\xe2\r\n', 'Не удалось понять, в какой кодировке',
+                 id='input-of-no-clear-code-page'),
     pytest.param('/to: Привет', None, 'Пустое имя компьютера в ключе "/to:"', id='empty-option'),
     pytest.param('/to:A,,B Привет', None, 'Пустое имя компьютера в ключе "/to:A,,B"',
                  id='empty-name'),
@@ -203,10 +244,43 @@ def test_each_wrong_command_line_exits_2_and_sends_nothing(copy, args, stdin, mi
     if stdin is not None:
         (app.folder / 'notice.txt').write_bytes(stdin)
         command += ' < notice.txt'
-    code, printed = through_cmd(app, command)
+    code, printed = through_batch(app, [command, 'exit /b %errorlevel%'])
     assert code == 2, printed
-    assert len(printed) == 2 and printed[0].startswith(mistake), printed
-    assert printed[1] == HINT
+    assert printed == []   # the standard output has none of it
+    told = lines((app.folder / 'stderr.bin').read_bytes().decode(OEM))
+    assert len(told) == 2 and told[0].startswith(mistake), told
+    assert told[1] == HINT
+    assert sent_messages(app) == []
+
+
+# --- Quotes as Windows reads them -----------------------------------------------
+
+@pytest.mark.parametrize('line, names, text', [
+    # PowerShell 7.3 and .NET quote an argument with quotes so.
+    pytest.param('pellwyn.exe /to:A "He said \\"hi\\""', ['A'], 'He said "hi"',
+                 id='escaped-quotes'),
+    pytest.param('pellwyn.exe "/to:Зал 1,B" Обед', ['B', 'Зал 1'], 'Обед', id='quoted-option'),
+    pytest.param('pellwyn.exe /to:A "/etc заполнен" и "всё"', ['A'], '/etc заполнен и всё',
+                 id='quoted-parts-of-the-text'),
+])
+def test_quotes_are_read_as_windows_programs_read_them(copy, line, names, text):
+    app = copy()
+    code, printed = through_batch(app, [line, 'exit /b %errorlevel%'])
+    assert code == 0, printed
+    calls = sent_messages(app)
+    assert sorted(c['to'] for c in calls) == names
+    assert all(c['bytes'] == text.encode('utf-16-le') for c in calls)
+
+
+def test_a_start_with_no_option_opens_the_window(desktop, copy):
+    app = copy(network=neighbourhood())
+    process = started(app, 'Привет')
+    try:
+        windows = wait_for(lambda: desktop.inspect('window')['windows'], what='the window')
+        assert windows[0]['visible'] and process.poll() is None
+    finally:
+        process.kill()
+        process.wait(timeout=10)
     assert sent_messages(app) == []
 
 
@@ -314,6 +388,34 @@ def test_a_second_start_brings_the_hidden_window_back_and_ends(desktop, hidden_w
     assert one_icon(desktop, app)
 
 
+@pytest.mark.parametrize('fields', [
+    pytest.param([], id='made-first-and-left-empty'),
+    pytest.param(['1', '0xFFFFFFFF', 'desktop'], id='a-forged-window-of-no-process'),
+])
+def test_a_record_another_program_made_does_not_keep_the_window_away(desktop, copy, fields):
+    app = copy(network=neighbourhood())
+    shutil.copy(BUILD / 'tests' / 'system' / 'one_window_probe.exe', app.folder)
+    squatter = subprocess.Popen([*desktop.wrap, 'wine', 'one_window_probe.exe', 'squat',
+                                 'Pellwyn.Window.PELLWYN', *fields], env=environment(app),
+                                cwd=app.folder, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: (app.folder / 'squatting.txt').exists(), what='the record made')
+        began = time.monotonic()
+        process = started(app)
+        try:
+            windows = wait_for(lambda: desktop.inspect('window')['windows'], timeout=20,
+                               what='the window')
+            assert time.monotonic() - began < 5, 'the start waited for the record'
+            assert windows[0]['visible'] and process.poll() is None
+        finally:
+            process.kill()
+            process.wait(timeout=10)
+    finally:
+        squatter.kill()
+        squatter.wait(timeout=10)
+
+
 def test_a_send_while_the_window_runs_leaves_it_hidden(desktop, hidden_window):
     app = hidden_window
     code, printed = through_cmd(app, 'pellwyn.exe /to:A Обед')
@@ -332,7 +434,7 @@ def test_the_usage_is_printed_on_the_console_or_shown_in_a_box(desktop, copy):
     code, printed = through_cmd(app, 'pellwyn.exe /?')
     assert code == 0
     assert printed[0] == 'Pellwyn: отправка сообщения на компьютеры сети.'
-    assert '  2  ошибка в командной строке: ничего не отправлено.' in printed
+    assert '2 - ошибка в командной строке: ничего не отправлено.' in printed
 
     # A host without a console, no standard handles: the usage comes in a box.
     host = usage_in_a_box(desktop, app.folder, app.exe.name, environment(app))

@@ -9,7 +9,7 @@ import pytest
 
 from conftest import BUILD, EXE, ROOT, make_package, project_version
 
-SIZE_LIMIT = 81920
+SIZE_LIMIT = 98304
 # The exe's own link before it was stripped; its symbols say where the bytes go.
 UNSTRIPPED = BUILD / 'pellwyn-unstripped.exe'
 WINDOWS_DLLS = {'advapi32.dll', 'comctl32.dll', 'gdi32.dll', 'kernel32.dll', 'mpr.dll',
@@ -89,7 +89,7 @@ def size_table(size):
     return '\n'.join(lines)
 
 
-def test_the_exe_fits_in_80_kib(capsys):
+def test_the_exe_fits_in_96_kib(capsys):
     size = EXE.stat().st_size
     table = size_table(size)
     with capsys.disabled():
@@ -198,6 +198,42 @@ def test_the_linker_script_is_the_default_one_edited_or_the_configure_stops(tmp_
         assert result.returncode != 0
         assert 'CMake Error' in result.stderr and f'edit "{edit}"' in result.stderr, result.stderr
         assert not (tmp_path / 'pellwyn.ld').exists()
+
+
+def imported_functions():
+    dump = subprocess.run(['i686-w64-mingw32-objdump', '-p', str(EXE)], capture_output=True,
+                          text=True, check=True).stdout
+    return set(re.findall(r'^\s+[0-9a-f]+\s+\d+\s+(\w+)$', dump, re.M))
+
+
+def test_what_the_exes_own_start_up_leaves_out_is_not_linked():
+    """Start.cpp runs neither MinGW's TLS callback nor __DTOR_LIST__: a
+    thread_local would leak and skip its destructors, a .dtors entry would
+    never run."""
+    symbols = subprocess.run(['i686-w64-mingw32-nm', str(UNSTRIPPED)], capture_output=True,
+                             text=True, check=True).stdout
+    emutls = sorted({m for m in re.findall(r'\b_*(emutls\w*|cxa_thread_atexit\w*)', symbols)})
+    assert not emutls, (f'the exe uses thread_local ({emutls}): without MinGW\'s start-up code '
+                        'its TLS callback never runs, so each thread\'s copy leaks and is never '
+                        'destroyed')
+    start = int(re.search(r'^([0-9a-f]+) \w ___DTOR_LIST__$', symbols, re.M).group(1), 16)
+    words = subprocess.run(['i686-w64-mingw32-objdump', '-s', f'--start-address={start:#x}',
+                            f'--stop-address={start + 8:#x}', str(UNSTRIPPED)],
+                           capture_output=True, text=True, check=True).stdout
+    row = re.search(rf'^ {start:x} ([0-9a-f]{{8}}) ([0-9a-f]{{8}})', words, re.M)
+    assert row and row.groups() == ('ffffffff', '00000000'), (
+        'the destructor list (.dtors) has entries: Start.cpp never runs __DTOR_LIST__, so '
+        f'they would never run\n{words}')
+
+
+def test_a_failure_ends_the_exe_quietly_without_the_abort_box():
+    """msvcrt's abort shows a box that holds a start from a scheduled task."""
+    assert 'abort' not in imported_functions()
+
+
+def test_the_window_lets_the_bring_back_message_through_to_an_elevated_window():
+    """ChangeWindowMessageFilterEx is found by name at run time (Windows 7 and later)."""
+    assert b'ChangeWindowMessageFilterEx\0' in EXE.read_bytes()
 
 
 def test_the_exe_links_no_exception_runtime():

@@ -3,7 +3,7 @@ import time
 
 from conftest import wait_for
 from test_network import item_centre
-from test_sending import label3, start_and_tick
+from test_sending import MESSAGE, label3, start_and_tick
 
 
 def ticks(app):
@@ -74,3 +74,16 @@ def test_a_held_space_toggles_once(launch, desktop):
     after = ticks(app)
     assert [a == b for a, b in zip(after, before)].count(False) == 1
     assert not label3(app)
+
+
+def test_a_click_after_tab_selected_the_text_leaves_the_next_key_adding_to_it(launch, desktop):
+    app = start_and_tick(launch, desktop, {}, [])
+    focus_the_list(desktop, app)
+    desktop.key('Tab')              # back into the text, all of it selected
+    wait_for(lambda: (app.focused() or {}).get('class') == 'Edit', what='the text focused')
+    beta = app.items().index('beta')
+    desktop.click(*item_centre(app, beta))
+    wait_for(lambda: ticks(app)[beta], what='the clicked tick')
+    assert wait_for(lambda: app.focused()['class'] == 'Edit', what='the focus in the text')
+    desktop.type('x')
+    assert wait_for(lambda: app.control(cls='Edit')['text'] == MESSAGE + 'x', what='the key added')

@@ -1,4 +1,5 @@
 """Sending side by side: the window answers while a slow computer is sent to."""
+import subprocess
 import time
 
 import pytest
@@ -52,7 +53,9 @@ def test_the_window_answers_and_takes_no_new_work_while_a_slow_send_runs(launch,
     release_the_slow_one(app)
 
     assert wait_for(lambda: app.control(text='отправлено')['visible'], what='«отправлено»')
-    assert sorted(c['to'] for c in sent_messages(app)) == NAMES   # each once
+    # «отправлено» stood since the fast ones: the slow one's call may still come.
+    wait_for(lambda: sorted(c['to'] for c in sent_messages(app)) == NAMES,
+             what='each computer sent to once')
     assert app.control(cls='Edit')['text'] == MESSAGE              # «Очистить» was not taken
     assert app.mpr_log() == []                                     # nor «Обновить сеть»
     assert not desktop.inspect('msgbox')['boxes']
@@ -81,3 +84,28 @@ def test_a_close_during_a_send_waits_for_it_and_saves_the_position(launch, deskt
     app.wait_ended()
     assert sorted(c['to'] for c in sent_messages(app)) == NAMES
     assert set(stored(desktop)) == {'MeLeft', 'MeTop', 'MeWidth', 'MeHeight'}
+
+
+def test_a_start_during_a_held_close_opens_its_own_window_once_the_first_has_gone(launch,
+                                                                                   desktop):
+    app = start_and_tick(launch, desktop)
+    press_send_and_wait_for_the_fast_ones(app)
+    desktop.click(*app.close_box())   # held until the slow one answers
+    env = dict(desktop.env)
+    env['WINEDLLOVERRIDES'] += ';' + ','.join(app.overrides) + '=n,b'
+    again = subprocess.Popen([*desktop.wrap, 'wine', str(app.exe)], env=env, cwd=app.folder,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # The closing window is not brought back: the start waits for it to go.
+        with pytest.raises(AssertionError):
+            wait_for(lambda: again.poll() is not None, timeout=3, what='the second start to end')
+        assert not app.ended()
+        release_the_slow_one(app)
+        app.wait_ended()
+        windows = wait_for(lambda: [w for w in desktop.inspect('window')['windows']
+                                    if w['hwnd'] != app.hwnd], timeout=20,
+                           what='the second start\'s own window')
+        assert windows[0]['visible'] and again.poll() is None
+    finally:
+        again.kill()
+        again.wait(timeout=10)

@@ -38,7 +38,8 @@ def sent_to_three(launch, desktop):
     wait_for(lambda: typed_text(app, '18:00'), what='the message')
     app.click_control(text='Отправить')
     wait_for(lambda: label3(app), what='«отправлено»')
-    assert len(sent_messages(app)) == len(TICKED_FIRST)
+    # «отправлено» shows with the first delivery; the others go side by side.
+    wait_for(lambda: len(sent_messages(app)) == len(TICKED_FIRST), what='the three sends')
     return app, lst
 
 

@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from conftest import WORK, neighbourhood, prepare, sent_messages, wait_for
+from conftest import WORK, neighbourhood, prepare, sent_messages, wait_for, wait_for_count
 from lan import CLIENT, assert_server_inside, lan_desktop
 from test_accessibility import Reader
 from test_directory import NOT_FOUND, SEARCHING, empty_text, shows_grey_text
@@ -104,21 +104,20 @@ def test_workgroup_and_domain_computers_appear_and_nothing_else(office):
     assert sorted(app.items(), key=str.casefold) == wanted
 
     for r in [*good.values(), *bad.values(), redirect]:
-        probes = r.probes()
-        assert len(probes) == 2, r.name
+        probes = wait_for_count(r.probes, 2, what=f'the two probes at {r.name}')
         assert all(p['probe'][0] == CLIENT and p['types'] == ['wsdp:Device'] for p in probes)
     for r in good.values():
-        gets = r.gets()
-        assert len(gets) == 1, r.name
+        gets = wait_for_count(r.gets, 1, what=f'the request to {r.name}')
         assert gets[0]['content_type'] == 'application/soap+xml'   # no parameters: wsdd2 refuses them
         assert gets[0]['action'] == 'http://schemas.xmlsoap.org/ws/2004/09/transfer/Get'
         endpoint = next(e['endpoint'] for e in r.log() if e.get('ready'))
         assert gets[0]['to'] == endpoint
     for name, r in bad.items():
         assert not r.gets(), name
-    assert len(redirect.gets()) == 1
+    wait_for(lambda: len(redirect.gets()) == 1, what='the request to REDIRECT')
     # The decoy heard the probes, but no one made the program ask it anything.
-    assert decoy.probes() and not decoy.gets()
+    wait_for(decoy.probes, what='the probes at the decoy')
+    assert not decoy.gets()
 
 
 def test_stalled_and_huge_answers_cost_at_most_their_bounds(office):
@@ -170,7 +169,8 @@ def test_refresh_probes_afresh_and_finds_a_new_computer(office):
     lan.wait_ready()
     app.click_control(text='Обновить сеть')
     wait_for(lambda: app.items() == ['FIRST', 'SECOND'], timeout=LISTEN_S + 2, what='both')
-    assert len(first.probes()) == 4
+    # Both names may come before the refresh's repeated probe is sent.
+    wait_for(lambda: len(first.probes()) == 4, timeout=LISTEN_S, what='the refresh\'s two probes')
 
 
 def test_a_tick_survives_later_names_and_sending_reaches_a_found_computer(office):
@@ -225,21 +225,20 @@ def test_publishers_that_give_their_xaddrs_only_when_resolved_are_listed_once(of
 
     for r in [*wsdd.values(), mute]:
         # Each answered both probes twice; its endpoint was resolved once.
-        mine = [e for e in r.resolves() if e['endpoint'] == r.endpoint()]
-        assert len(mine) == 1, r.name
+        mine = wait_for_count(lambda: [e for e in r.resolves() if e['endpoint'] == r.endpoint()],
+                              1, what=f'the Resolve of {r.name}')
         assert mine[0]['resolve'][0] == CLIENT
         assert mine[0]['to'] == 'urn:schemas-xmlsoap-org:ws:2005:04:discovery'
         assert mine[0]['message_id'].startswith('urn:uuid:')
     for r in wsdd.values():
-        gets = r.gets()
-        assert len(gets) == 1, r.name
+        gets = wait_for_count(r.gets, 1, what=f'the request to {r.name}')
         assert gets[0]['to'] == r.endpoint()
     # Resolves go to the group: every host heard all four, and no other.
-    assert len(greedy.resolves()) == 4
+    wait_for(lambda: len(greedy.resolves()) == 4, what='four Resolves at GREEDY')
     assert {e['endpoint'] for e in greedy.resolves()} == {r.endpoint() for r in [*wsdd.values(), mute]}
     assert not windows.resolves() or all(e['endpoint'] != windows.endpoint()
                                           for e in windows.resolves())
-    assert len(windows.gets()) == 1
+    wait_for(lambda: len(windows.gets()) == 1, what='the request to RECEPTION')
     assert not mute.gets() and not greedy.gets()
 
 
@@ -259,7 +258,7 @@ def test_a_host_claiming_many_endpoints_gives_one_name_and_the_window_keeps_answ
     flooded = [i for i in items if i.startswith('FLOOD-')]
     assert len(flooded) <= 1, f'{len(flooded)} names from one host'
     assert len(flood.gets()) <= 1
-    assert len(flood.probes()) == 2
+    wait_for(lambda: len(flood.probes()) == 2, what='the two probes at FLOOD')
 
 
 def test_silence_on_the_lan_says_so(office):

@@ -160,10 +160,12 @@ def test_real_publishers_are_listed_once_each_beside_our_own_responders(office):
     wsdd = [h for h in hosts.values() if h.kind == 'wsdd']
     for h in wsdd:
         # Each wsdd endpoint is resolved once, and every Resolve reaches every host.
-        assert len([e for e in h.heard() if e[1] == 'Resolve']) == len(wsdd), h.name
-        assert [e[2] for e in h.heard() if e[1] == 'POST'] == [200], h.name
+        wait_for(lambda: len([e for e in h.heard() if e[1] == 'Resolve']) == len(wsdd),
+                 what=f'every Resolve at {h.name}')
+        wait_for(lambda: [e[2] for e in h.heard() if e[1] == 'POST'] == [200],
+                 what=f'the request to {h.name}')
     for name, r in good.items():
-        assert len(r.gets()) == 1, name
+        wait_for(lambda: len(r.gets()) == 1, what=f'the request to {name}')
     for name, r in bad.items():
         assert not r.gets(), name
     assert decoy.probes() and not decoy.gets()
@@ -182,7 +184,8 @@ def test_a_refresh_lists_the_real_publishers_again_once_each(office):
     listed_in_time(app, hosts.values(), wanted, since=pressed)
     wsdd = [h for h in hosts.values() if h.kind == 'wsdd']
     for h in wsdd:
-        again = heard(h, pressed)
-        assert len([e for e in again if e[1] == 'Resolve']) == len(wsdd), h.name
-        assert [e[2] for e in again if e[1] == 'POST'] == [200], h.name
-    assert len(ours.gets()) == 2
+        wait_for(lambda: len([e for e in heard(h, pressed) if e[1] == 'Resolve']) == len(wsdd),
+                 what=f'every Resolve of the refresh at {h.name}')
+        wait_for(lambda: [e[2] for e in heard(h, pressed) if e[1] == 'POST'] == [200],
+                 what=f'the refresh\'s request to {h.name}')
+    wait_for(lambda: len(ours.gets()) == 2, what='the two requests to WORKSTATION')

@@ -7,7 +7,7 @@
 
 #include "Doubles.h"
 #include "app/CommandLine.h"
-#include "app/ComputerNames.h"
+#include "network/ComputerNames.h"
 #include "app/ScriptRun.h"
 
 namespace {
@@ -23,16 +23,22 @@ struct ParseCase {
     bool fromInput = false;
     std::u16string text;
     std::u16string mistake;   // a part of it, for Wrong
+    std::uint32_t codePage = 0;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
+// The exe's own path, as the system gives it to the program.
+const std::u16string Module = u"C:\\Program Files\\Pellwyn\\pellwyn.exe";
+const std::u16string Exe = u"\"" + Module + u"\"";
+
 TEST_P(ParseTest, ReadsWhatTheStartAsksFor) {
     const ParseCase& c = GetParam();
-    const ScriptCommand command = ParseCommandLine(c.line);
+    const ScriptCommand command = ParseCommandLine(c.line, Module);
     ASSERT_EQ(command.kind, c.kind) << doubles::Utf8(command.mistake);
+    EXPECT_EQ(command.codePage, c.codePage);
     EXPECT_EQ(command.names, c.names);
     EXPECT_EQ(command.everyComputer, c.every);
     EXPECT_EQ(command.textFromInput, c.fromInput);
@@ -45,7 +51,6 @@ TEST_P(ParseTest, ReadsWhatTheStartAsksFor) {
     }
 }
 
-const std::u16string Exe = u"\"C:\\Program Files\\Pellwyn\\pellwyn.exe\"";
 
 ParseCase Send(const char* name, std::u16string line, Names names, std::u16string text,
                bool every = false) {
@@ -57,6 +62,14 @@ ParseCase Wrong(const char* name, std::u16string line, std::u16string mistake) {
     return {name, std::move(line), StartKind::Wrong, {}, false, false, u"", std::move(mistake)};
 }
 
+ParseCase Window(const char* name, std::u16string line) {
+    return {name, std::move(line), StartKind::Window, {}};
+}
+
+ParseCase FromInput(const char* name, std::u16string line, std::uint32_t codePage) {
+    return {name, std::move(line), StartKind::Send, {u"A"}, false, true, u"", u"", codePage};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Starts, ParseTest,
     ::testing::Values(
@@ -66,19 +79,53 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UsageWinsOverMistakes", Exe + u" /x /to: /? текст", StartKind::Usage, {}},
         Send("OneNameAndText", Exe + u" /to:PC1 Привет", {u"PC1"}, u"Привет"),
         Send("PathWithoutQuotes", u"C:\\Pellwyn\\pellwyn.exe /to:PC1 hi", {u"PC1"}, u"hi"),
-        Send("PathQuotedThenGluedOn", u"\"C:\\Pell wyn\\\"pellwyn.exe /to:PC1 hi", {u"PC1"},
+        // The program part as the system reads it: CreateProcess(app, NULL)
+        // and Run keys give the exe's own path without quotes.
+        Window("OwnPathUnquotedWithBlanks", Module),
+        Window("OwnPathUnquotedThenBlanks", Module + u"  "),
+        Send("OwnPathUnquotedThenASend", Module + u" /to:A hi", {u"A"}, u"hi"),
+        Send("OwnPathInAnotherCaseWithoutExe",
+             u"c:\\program files\\pellwyn\\PELLWYN /to:A hi", {u"A"}, u"hi"),
+        Send("OwnPathQuotedGluedToAnOption", Exe + u"/to:A hi", {u"A"}, u"hi"),
+        Send("AnotherPathQuotedGluedToAnOption", u"\"C:\\x\\pellwyn.exe\"/to:A hi", {u"A"},
              u"hi"),
+        Window("AnotherPathUnquotedWithBlanks", u"C:\\Other Place\\pellwyn.exe"),
+        Window("AnotherPathUnquotedWithBlanksThenAWord",
+               u"C:\\Other Place\\pellwyn.exe /to:A hi"),
+        Window("QuotedProgramEndsAtItsQuote", u"\"C:\\Pell wyn\\\"pellwyn.exe /to:PC1 hi"),
+        Window("NoOptionAfterTheProgram", Exe + u" Привет"),
+        Window("DashIsNotAnOption", Exe + u" -to:A hi"),
+        Window("OnlyAnEmptyQuotedWord", Exe + u" \"\""),
         Send("OptionCaseAndRepeatsWhateverTheCase",
              Exe + u" /to:PC1,pc2 /TO:Pc1,КАССА /To:касса Обед", {u"PC1", u"pc2", u"КАССА"},
              u"Обед"),
         Send("EveryComputer", Exe + u" /to:* Обед", {}, u"Обед", true),
         Send("EveryComputerAndNames", Exe + u" /to:PC1,* /to:pc1 Обед", {u"PC1"}, u"Обед", true),
-        Send("TextAsWrittenInnerBlanksAndQuotesKept",
-             Exe + u" /to:A  два  пробела \"и кавычки\"  ", {u"A"}, u"два  пробела \"и кавычки\""),
+        Send("InnerBlanksKeptQuotesDropped",
+             Exe + u" /to:A  два  пробела \"и  кавычки\"  ", {u"A"}, u"два  пробела и  кавычки"),
         Send("TextWhollyQuotedLosesTheQuotes", Exe + u" /to:A \"/etc заполнен & нет места\"",
              {u"A"}, u"/etc заполнен & нет места"),
-        Send("TwoQuotedPartsStayAsWritten", Exe + u" /to:A \"a\" и \"b\"", {u"A"},
-             u"\"a\" и \"b\""),
+        Send("QuotedPartsLoseTheirQuotes", Exe + u" /to:A \"a\" и \"b\"", {u"A"}, u"a и b"),
+        // Quoting as CommandLineToArgvW reads it, in the options and the text.
+        Send("EscapedQuotesAsPowerShellWritesThem", Exe + u" /to:A \"He said \\\"hi\\\"\"",
+             {u"A"}, u"He said \"hi\""),
+        Send("DoubledQuoteInsideQuotes", Exe + u" /to:A \"say \"\"hi\"\"\"", {u"A"},
+             u"say \"hi\""),
+        Send("EvenBackslashesBeforeAQuoteHalved", Exe + u" /to:A \"C:\\dir\\\\\" done", {u"A"},
+             u"C:\\dir\\ done"),
+        Send("BackslashesElsewhereStay", Exe + u" /to:A C:\\dir\\file\\", {u"A"},
+             u"C:\\dir\\file\\"),
+        Send("QuotedOption", Exe + u" \"/to:A\" hi", {u"A"}, u"hi"),
+        Send("QuotedOptionWithABlank", Exe + u" \"/to:Зал 1\" hi", {u"Зал 1"}, u"hi"),
+        Send("QuotedTextThatIsNoOption", Exe + u" /to:A \"/x y\"", {u"A"}, u"/x y"),
+        Wrong("OpenQuoteInAnOption", Exe + u" /to:\"A hi", u"Кавычка"),
+        Wrong("OpenQuoteInTheText", Exe + u" /to:A \"hi", u"Кавычка"),
+        Wrong("OpenQuoteAfterAnEscapedOne", Exe + u" /to:A \"a\\\"", u"Кавычка"),
+        FromInput("CodePageNamed", Exe + u" /cp:1251 /to:A", 1251),
+        FromInput("CodePageUtf8", Exe + u" /to:A /CP:UTF-8", 65001),
+        Wrong("CodePageNotANumber", Exe + u" /cp:koi8 /to:A", u"\"/cp:koi8\""),
+        Wrong("CodePageTooBig", Exe + u" /cp:70000 /to:A", u"\"/cp:70000\""),
+        Wrong("CodePageEmpty", Exe + u" /cp: /to:A", u"\"/cp:\""),
         Send("TabsSeparateAndStayInside", u"pellwyn.exe\t/to:A\tтекст\tс табуляцией\t", {u"A"},
              u"текст\tс табуляцией"),
         Send("QuotesInsideAnOptionHoldBlanks", Exe + u" /to:\"Зал 1\",Касса hi",
@@ -94,9 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         ParseCase{"OnlyBlanksAfterTheOptions", Exe + u" /to:A \t ", StartKind::Send, {u"A"}, false,
                   true},
-        Wrong("NoRecipients", Exe + u" Привет", u"/to:"),
-        Wrong("DashIsNotAnOption", Exe + u" -to:A hi", u"/to:"),
-        Wrong("NoRecipientsNoText", Exe + u" \"\"", u"/to:"),
+        Wrong("NoRecipients", Exe + u" /cp:866 Привет", u"/to:"),
+        Wrong("NoRecipientsNoText", Exe + u" /cp:866", u"/to:"),
         Wrong("EmptyOption", Exe + u" /to: hi", u"\"/to:\""),
         Wrong("EmptyNameBetweenCommas", Exe + u" /to:A,,B hi", u"\"/to:A,,B\""),
         Wrong("TrailingComma", Exe + u" /to:A, hi", u"\"/to:A,\""),
@@ -220,16 +266,35 @@ TEST(PrintedTextsTest, UsageTellsEveryOptionTheTextRulesAndTheExitCodes) {
     std::u16string usage;
     for (const std::u16string& line : UsageLines()) usage += line + u"\n";
     for (const std::u16string& needed :
-         {u"/to:ИМЯ", u"/to:*", u"/?", u"кавычк", u"стандартного ввода", u"UTF-8", u"UTF-16",
-          u"последнего перевода строки", u"65\u00A0000", u"  0 ", u"  1 ", u"  2 "}) {
+         {u"/to:ИМЯ", u"/to:*", u"/cp:", u"utf-8", u"1251", u"866", u"/?", u"кавычк",
+          u"стандартного ввода", u"UTF-8", u"UTF-16", u"последнего перевода строки",
+          u"65\u00A0000", u"\n0 - ", u"\n1 - ", u"\n2 - "}) {
         EXPECT_NE(usage.find(needed), std::u16string::npos) << doubles::Utf8(needed);
     }
 }
 
+// In a box's proportional font nothing may hang on blanks lining up: each
+// option starts a paragraph of its own, its explanation after a dash.
+TEST(PrintedTextsTest, TheUsageBoxNeedsNoColumns) {
+    const std::u16string box = UsageBoxText();
+    EXPECT_EQ(box.find(u"  "), std::u16string::npos) << doubles::Utf8(box);
+    for (const std::u16string& heading :
+         {u"\r\n/to:ИМЯ,ИМЯ \u2014 имена", u"\r\n/to:* \u2014 все", u"\r\nтекст \u2014 всё",
+          u"\r\n/cp:КОДИРОВКА \u2014 в какой", u"\r\n/? \u2014 эта справка.\r\n"}) {
+        EXPECT_NE(box.find(heading), std::u16string::npos) << doubles::Utf8(heading);
+    }
+    // One explanation, one line: the box wraps it between words.
+    const std::size_t text = box.find(u"\r\nтекст \u2014 ") + 2;
+    EXPECT_NE(box.find(u"; в кавычках, если начинается с \"/\"", text), std::u16string::npos);
+    EXPECT_LT(box.find(u"UTF-16", text), box.find(u"\r\n", text));
+}
+
 TEST(PrintedTextsTest, MistakesAndReportsPrintInTheConsoleCodePage) {
-    std::vector<std::u16string> lines = {NoTextMistake, TooLongMistake, InputFailedMistake,
-                                         UsageHint};
-    for (const char16_t* line : {u"p hi", u"p /to:, hi", u"p /x", u"p /to:A \"\""}) {
+    std::vector<std::u16string> lines = {NoTextMistake,      TooLongMistake,
+                                         InputFailedMistake, UnsureInputMistake,
+                                         UnknownCodePageMistake, UsageHint};
+    for (const char16_t* line : {u"p /cp:1 hi", u"p /to:, hi", u"p /x", u"p /to:A \"\"",
+                                 u"p /to:\"A", u"p /cp:x /to:A"}) {
         lines.push_back(ParseCommandLine(line).mistake);
     }
     SendOutcome oneFailed;

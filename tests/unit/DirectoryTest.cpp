@@ -340,8 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "ProbeTcp(gp,3389,5000)", u"OU=Gp,DC=corp"},
         DirectoryPolicyCase{"PolicyOverBoth", u"own", u"OU=Own,DC=corp", u"gp", u"OU=Gp,DC=corp",
                             "ProbeTcp(gp,389,5000)", u"OU=Gp,DC=corp"},
-        DirectoryPolicyCase{"PolicyServerOwnBase", u"own", u"OU=Own,DC=corp", u"gp", {},
-                            "ProbeTcp(gp,389,5000)", u"OU=Own,DC=corp"},
+        // The user's Base belongs to the user's server, not to the policy's.
+        DirectoryPolicyCase{"PolicyServerWithoutBaseStartsAtTheDefault", u"own", u"OU=Own,DC=corp",
+                            u"gp", {}, "ProbeTcp(gp,389,5000)", u"DC=corp"},
         DirectoryPolicyCase{"PolicyBaseOwnServer", u"own", {}, {}, u"OU=Gp,DC=corp",
                             "ProbeTcp(own,389,5000)", u"OU=Gp,DC=corp"},
         DirectoryPolicyCase{"AnEmptyPolicyBaseMeansTheDefault", u"own", u"OU=Own,DC=corp", u"gp",
@@ -349,13 +350,31 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryPolicyCase{"AnEmptyPolicyServerMeansNone", u"own", {}, u"", {}, "", u""}),
     CaseName<DirectoryPolicyCase>);
 
-TEST_F(DirectoryTest, APolicyValueThatIsNotTextLeavesTheUsersOwn) {
-    SetServer(u"own");
-    Registry().keys["HKLM\\Software\\Policies\\pellwyn\\Directory"]["Server"] = {
-        platform::RegDword, {1, 0, 0, 0}};
-    Directory().names = {u"ALPHA"};
-    Start();
-    EXPECT_TRUE(InOrder({"ProbeTcp(own,389,5000)"}));
+// A policy value that is not text forbids the directory, the user's and the
+// domain's own alike; expandable text is text.
+TEST_F(DirectoryTest, APolicyValueThatIsNotTextMeansNoDirectory) {
+    const std::string policyKey = "HKLM\\Software\\Policies\\pellwyn\\Directory";
+    const struct {
+        const char* value;
+        doubles::RegistryValue policy;
+        bool read;
+    } cases[] = {
+        {"Server", {platform::RegDword, {1, 0, 0, 0}}, false},
+        {"Base", {platform::RegDword, {1, 0, 0, 0}}, false},
+        {"Server", {3, {'g', 0, 'p', 0}}, false},
+        {"Server", {platform::RegExpandSz, {'g', 0, 'p', 0, 0, 0}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " of type " + std::to_string(c.policy.type));
+        form.reset();
+        doubles::Reset();
+        SetServer(u"own");
+        Registry().keys[policyKey][c.value] = c.policy;
+        Directory().names = {u"ALPHA"};
+        Start();
+        EXPECT_EQ(Asked(), c.read);
+        EXPECT_EQ(Items().empty(), !c.read);
+    }
 }
 
 TEST_F(DirectoryTest, ReadsEveryPageOfAThousand) {

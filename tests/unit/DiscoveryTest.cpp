@@ -6,7 +6,9 @@
 
 #include "DiscoveryDouble.h"
 #include "Fixture.h"
+#include "ThreadsDouble.h"
 #include "WsdMessages.h"
+#include "network/ComputerSources.h"
 #include "network/DiscoverySearch.h"
 #include "platform/DiscoverySockets.h"
 
@@ -312,7 +314,44 @@ const ResolveCase ResolveCases[] = {
      {{Ip(10, 77, 0, 40), Endpoint(40), "GREEDY\\Workgroup:WG", 20, true, 5, true, false}}, true},
     {"AnsweredOnlyByAnotherEndpoint", WithResolve([](Simulated& c) { c.resolveAfterMs = -1; }),
      {{Ip(10, 77, 0, 40), Endpoint(40), "GREEDY\\Workgroup:WG", 20, true, 5, true, false}}, false},
+    // A host that heard the Resolve answers it for the endpoint another host
+    // gave, with its own XAddrs: neither is asked.
+    {"AnsweredForItByAnotherHost", WithResolve([](Simulated& c) { c.resolveAfterMs = -1; }),
+     {{Ip(10, 77, 0, 66), Wsdd.endpoint, "IMPOSTOR\\Workgroup:WG", 20, true, 5, false, false}},
+     false},
 };
+
+// /to:* takes each name from discovery's workers in its turn, asleep while
+// another adds one.
+TEST_F(RunDiscoveryTest, EveryComputerWaitsForItsTurnOnASignal) {
+    Discovery().interfaces = {Ip(10, 77, 0, 2)};
+    Simulate(Office);
+    const int waits = doubles::SignalWaits().waits;
+    std::vector<std::u16string> found = EveryComputer(times);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::u16string>{u"ACCOUNTS", u"RECEPTION", u"БУХГАЛТЕРИЯ"}));
+    EXPECT_GE(doubles::SignalWaits().waits - waits, 3);
+}
+
+// Names that differ only in case are one computer, in the window's list as for /to:*.
+TEST(DiscoveredRowTest, NamesDifferingInCaseAreOneRow) {
+    NetResourceTable table;
+    DiscoveredRows added;
+    const struct {
+        std::u16string name;
+        bool added;
+    } rows[] = {{u"PC1", true}, {u"pc1", false}, {u"Касса", true}, {u"КАССА", false},
+                {u"PC10", true}, {u"ёлка", true}, {u"ЁЛКА", false}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(AddDiscoveredRow(table, added, row.name), row.added) << doubles::Utf8(row.name);
+    }
+    EXPECT_EQ(table->size(), 4u);
+
+    NetResourceTable browsed = std::vector<NetResourceEntry>{};
+    AddServerRow(*browsed, u"ALPHA");
+    DiscoveredRows more;
+    EXPECT_FALSE(AddDiscoveredRow(browsed, more, u"alpha"));
+}
 
 class ResolveTest : public RunDiscoveryTest, public ::testing::WithParamInterface<ResolveCase> {};
 
@@ -588,8 +627,18 @@ const DiscoveryPolicyCase DiscoveryPolicyCases[] = {
     {"PolicyOffOverOwnOn", One, Zero, false},
     {"PolicyOnOverOwnOff", Zero, One, true},
     {"PolicyOffAlone", std::nullopt, Zero, false},
-    {"PolicyNotADwordLeavesOwnOff", Zero, doubles::RegistryValue{1, {'1', 0}}, false},
     {"NoPolicyLeavesOwnOff", Zero, std::nullopt, false},
+    // Present under the policy, a value decides whatever its type; one that
+    // cannot be read as a number forbids probes.
+    {"PolicyOffAsText", One, doubles::RegistryValue{1, {'0', 0, 0, 0}}, false},
+    {"PolicyOnAsText", Zero, doubles::RegistryValue{1, {'1', 0, 0, 0}}, true},
+    {"PolicyOffAsExpandableText", One, doubles::RegistryValue{2, {'0', 0}}, false},
+    {"PolicyOffAsQword", One, doubles::RegistryValue{11, {0, 0, 0, 0, 0, 0, 0, 0}}, false},
+    {"PolicyOnAsQword", Zero, doubles::RegistryValue{11, {1, 0, 0, 0, 0, 0, 0, 0}}, true},
+    {"PolicyTextNotANumber", One, doubles::RegistryValue{1, {'y', 0, 'e', 0, 's', 0}}, false},
+    {"PolicyBinary", One, doubles::RegistryValue{3, {1}}, false},
+    {"PolicyDwordCut", One, doubles::RegistryValue{4, {1, 0}}, false},
+    {"PolicyQwordPastADword", One, doubles::RegistryValue{11, {1, 0, 0, 0, 1, 0, 0, 0}}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, DiscoveryPolicyTest, ::testing::ValuesIn(DiscoveryPolicyCases),

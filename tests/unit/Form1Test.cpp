@@ -99,7 +99,7 @@ TEST_F(FormTest, StartUpRunsItsStepsInOrder) {
         "Window.Left=4447.5",
         "RegCreateKeyExW(2147483649,Software\\pellwyn\\Position,class=,options=0,access=983103,zero)",
         "Window.Caption=Pellwyn",
-        "Shell_NotifyIconA(0)",
+        "Shell_NotifyIconW(0)",
         "Window.Pointer=Hourglass",
         "WNetOpenEnumA(5,0,2,zero)",
         "Window.Pointer=Default",
@@ -220,7 +220,7 @@ TEST_P(CloseTest, EveryCloseUnloadsOnceSavingThenRemovingTheIcon) {
     EXPECT_EQ(Count("Window.QueryUnload"), 1);
     EXPECT_EQ(Count("Window.Unload"), 1);
     EXPECT_TRUE(InOrder({"Window.QueryUnload", "Window.Unload", "RegSetValueExW(MeWidth,type=4,size=4)",
-                         "RegSetValueExW(MeTop,type=4,size=4)", "Shell_NotifyIconA(2)"}));
+                         "RegSetValueExW(MeTop,type=4,size=4)", "Shell_NotifyIconW(2)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,22 +1,38 @@
-// The text of standard input: its encodings, what cannot be decoded, and the
-// final line break.
+// The text of standard input: its encodings, named or not, what cannot be
+// decoded, and the final line break.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Doubles.h"
 #include "app/InputText.h"
+#include "platform/Console.h"
+#include "platform/Text.h"
 
 namespace {
 
-// A legacy code page that tells itself apart: ASCII, and every other byte as
-// U+0100 + byte.
-std::u16string Marked(std::string_view bytes) {
-    std::u16string text;
-    for (char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        text += static_cast<char16_t>(b < 0x80 ? b : 0x100 + b);
+// A Russian Windows: its ANSI page 1251 and its console's 866.
+const LegacyPages Russian{1251, 866, &platform::FromCodePage};
+
+std::string Cp1251(const std::u16string& text) { return platform::ToAnsi(text); }
+
+std::string Cp866(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t c : text) {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            if (platform::FromCodePage(866, std::string_view(&byte, 1))[0] == c) {
+                bytes += byte;
+                break;
+            }
+        }
     }
+    return bytes;
+}
+
+std::u16string Guessed(const std::string& bytes) {
+    std::u16string text = u"undecided";
+    if (!DecodeInput(bytes, Russian, text)) return u"undecided";
     return text;
 }
 
@@ -39,10 +55,23 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class DecodeTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(DecodeTest, DecodesAsItsMarkOrItsBytesSay) {
+// Each case as the code page that /cp: names for it: UTF-16 for a UTF-16
+// mark, else UTF-8.
+TEST_P(DecodeTest, DecodesAsTheNamedCodePageSays) {
     const TextCase& c = GetParam();
-    EXPECT_EQ(doubles::Utf8(DecodeInput(c.bytes, &Marked)), doubles::Utf8(c.text));
-    EXPECT_EQ(DecodeInput(c.bytes, &Marked), c.text);
+    const std::string_view mark = std::string_view(c.bytes).substr(0, 2);
+    const std::uint32_t named = mark == "\xFF\xFE"   ? Utf16LeCodePage
+                                : mark == "\xFE\xFF" ? Utf16BeCodePage
+                                                      : Utf8CodePage;
+    EXPECT_EQ(doubles::Utf8(DecodeInputAs(named, c.bytes, &platform::FromCodePage)),
+              doubles::Utf8(c.text));
+}
+
+class GuessTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(GuessTest, TakesWhatARussianWindowsWrote) {
+    const TextCase& c = GetParam();
+    EXPECT_EQ(doubles::Utf8(Guessed(c.bytes)), doubles::Utf8(c.text));
 }
 
 const std::u16string R = u"\uFFFD";
@@ -63,10 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Utf16PairReversed", MarkedUtf16(u"\xDE42\xD83D", false), R + R},
         TextCase{"Utf16Nul", MarkedUtf16(std::u16string(u"a\0b", 3), false),
                  std::u16string(u"a\0b", 3)},
-        // Without a mark, bytes that are not UTF-8 are the legacy code page's.
-        TextCase{"LegacyCyrillic", "\x8F\xE0\xA8\xA2\xA5\xE2 13:00",
-                 Marked("\x8F\xE0\xA8\xA2\xA5\xE2 13:00")},
-        TextCase{"LegacyWithOneBrokenSequence", Utf8Text + "\xFF", Marked(Utf8Text + "\xFF")},
         // With the UTF-8 mark, each broken sequence's longest valid start is one U+FFFD.
         TextCase{"MarkedBadLead", "\xEF\xBB\xBF" "a\xFF" "b", u"a" + R + u"b"},
         TextCase{"MarkedOverlong", "\xEF\xBB\xBF\xC0\xAF", R + R},
@@ -81,14 +106,70 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SmallestThreeByte", "\xE0\xA0\x80", u"\u0800"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST(DecodeWithoutLegacyTest, BrokenUtf8BecomesReplacements) {
-    EXPECT_EQ(DecodeInput("a\xFF" "b", nullptr), u"a\uFFFD" u"b");
+TEST(DecodeNamedTest, BrokenUtf8BecomesReplacements) {
+    EXPECT_EQ(DecodeInputAs(Utf8CodePage, "a\xFF" "b", &platform::FromCodePage), u"a\uFFFD" u"b");
 }
+
+// What a Russian Windows writes into a pipe or a file without a mark, and what
+// the program takes it for. undecided: it does not guess, and asks for /cp:.
+const std::u16string Notice = u"Обед в 13:00, «Ёлка» — зал №2";
+
+INSTANTIATE_TEST_SUITE_P(
+    RussianWindows, GuessTest,
+    ::testing::Values(
+        TextCase{"Utf8OfNotepadSince1903", doubles::Utf8(Notice), Notice},
+        TextCase{"Utf8WithItsMark", "\xEF\xBB\xBF" + doubles::Utf8(Notice), Notice},
+        TextCase{"Utf16LeWithItsMark", MarkedUtf16(Notice, false), Notice},
+        TextCase{"Utf16BeWithItsMark", MarkedUtf16(Notice, true), Notice},
+        TextCase{"AnsiFileOfNotepadThroughTypeOrRedirection", Cp1251(Notice + u"\r\n"),
+                 Notice + u"\r\n"},
+        TextCase{"AnsiFileInCapitals", Cp1251(u"ОБЕД В 13:00"), u"ОБЕД В 13:00"},
+        TextCase{"ConsoleEchoOfABatchFile", Cp866(u"Обед в 13:00, зал №2\r\n"),
+                 u"Обед в 13:00, зал №2\r\n"},
+        TextCase{"TheLone866WordThatIsAlsoUtf8", "\xE2\xA0\xAA", u"так"},
+        TextCase{"AnsiTextStartingWithTheUtf16Mark", Cp1251(u"яю-кафе закрыто"),
+                 u"яю-кафе закрыто"},
+        TextCase{"Utf8EmojiAndLatinMarks", doubles::Utf8(u"Café 🙂"), u"Café 🙂"},
+        TextCase{"AsciiIsTheSameEveryWay", "Lunch at 13:00", u"Lunch at 13:00"},
+        // E0 E1 E2: «рст» in 866 and «абв» in 1251, both plain Russian.
+        TextCase{"BothLegacyReadingsPlausible", "\xE0\xE1\xE2", u"undecided"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+struct NamedCase {
+    const char* name;
+    std::uint32_t codePage;
+    std::string bytes;
+    std::u16string text;
+};
+
+void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
+
+class NamedTest : public ::testing::TestWithParam<NamedCase> {};
+
+TEST_P(NamedTest, TheNamedCodePageDecidesAlone) {
+    const NamedCase& c = GetParam();
+    EXPECT_EQ(doubles::Utf8(DecodeInputAs(c.codePage, c.bytes, &platform::FromCodePage)),
+              doubles::Utf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, NamedTest,
+    ::testing::Values(
+        NamedCase{"AnsiWhereBothArePlausible", 1251, "\xE0\xE1\xE2", u"абв"},
+        NamedCase{"ConsoleWhereBothArePlausible", 866, "\xE0\xE1\xE2", u"рст"},
+        NamedCase{"Utf8ThatLooksLikeBraille", Utf8CodePage, "\xE2\xA0\xAA", u"\u282A"},
+        NamedCase{"Utf8MarkDropped", Utf8CodePage, "\xEF\xBB\xBF" "a", u"a"},
+        NamedCase{"AnsiKeepsWhatLooksLikeAMark", 1251, Cp1251(u"яю"), u"яю"},
+        NamedCase{"Utf16WithoutItsMark", Utf16LeCodePage, doubles::Utf16(u"Обед", false),
+                  u"Обед"}),
+    [](const ::testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.name); });
 
 class FinalBreakTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FinalBreakTest, DropsOneFinalLineBreak) {
-    EXPECT_EQ(TextFromInput(GetParam().bytes, &Marked), GetParam().text);
+    std::u16string text = Guessed(GetParam().bytes);
+    DropFinalBreak(text);
+    EXPECT_EQ(text, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"InnerBreaksStay", "one\ntwo\r\nthree\n", u"one\ntwo\r\nthree"},
         TextCase{"NoBreak", "a", u"a"},
         TextCase{"Utf16", MarkedUtf16(u"Обед\r\n", false), u"Обед"},
-        TextCase{"Legacy", "\x8F\r\n", Marked("\x8F")}),
+        TextCase{"Legacy", "\x8F\r\n", u"П"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST_F(TrayHidingTest, ShellRestartAddsTheIconAgain) {
     ASSERT_EQ(Shell().calls.size(), 2u);
     EXPECT_EQ(Shell().calls[1].first, platform::NimAdd);
     EXPECT_EQ(std::memcmp(&Shell().calls[1].second, &Shell().calls[0].second,
-                          sizeof(platform::NotifyIconDataA)),
+                          sizeof(platform::NotifyIconDataW)),
               0);
     EXPECT_EQ(Shell().icons.size(), 1u);
     form->Command1.impl().Press(CmdMinimise);
@@ -328,14 +328,14 @@ TEST_F(FormTest, TrayRecordIsTheFirstEditionLayout) {
     ASSERT_EQ(Shell().calls.size(), 1u);
     const auto [message, data] = Shell().calls[0];
     EXPECT_EQ(message, platform::NimAdd);
-    EXPECT_EQ(data.cbSize, 88u);
+    EXPECT_EQ(data.cbSize, 152u);
     EXPECT_EQ(data.hWnd, form->window.Handle());
     EXPECT_EQ(data.uID, 101u);
     EXPECT_EQ(data.uFlags, 7u);
     EXPECT_EQ(data.uCallbackMessage, 513u);
     EXPECT_EQ(data.hIcon, form->window.IconHandle());
-    EXPECT_EQ(std::string(data.szTip), "Pellwyn");
-    for (std::size_t i = 8; i < sizeof data.szTip; ++i) EXPECT_EQ(data.szTip[i], ' ') << i;
+    EXPECT_EQ(std::u16string(data.szTip), u"Pellwyn");
+    for (std::size_t i = 8; i < 64; ++i) EXPECT_EQ(data.szTip[i], u' ') << i;
     EXPECT_EQ(Window().notificationIcon, 101u);
 
     form->MnuTrayExit.impl().Choose();
@@ -344,14 +344,26 @@ TEST_F(FormTest, TrayRecordIsTheFirstEditionLayout) {
     EXPECT_EQ(std::memcmp(&Shell().calls[1].second, &data, sizeof data), 0);
 }
 
-TEST_F(FormTest, TipIsCutAtSixtyThreeCharacters) {
-    form = std::make_unique<Form1>();
-    const std::u16string title(70, u'Ж');
-    form->tray.TrayTip = title;
-    TrayAdd(form->tray, form->window);
-    const auto& tip = Shell().calls.back().second.szTip;
-    EXPECT_EQ(std::string(tip), std::string(63, '\xC6'));   // Ж in Windows-1251
-    EXPECT_EQ(tip[63], '\0');
+// The tip goes to the shell in UTF-16, whatever the ANSI code page, and is cut
+// to 63 units between characters.
+TEST_F(FormTest, TipIsCutAtSixtyThreeUnitsBetweenCharacters) {
+    struct {
+        std::u16string title, tip;
+    } const cases[] = {
+        {std::u16string(70, u'Ж'), std::u16string(63, u'Ж')},
+        {std::u16string(62, u'ж') + u"🙂" + u"x", std::u16string(62, u'ж')},
+        {std::u16string(61, u'ж') + u"🙂" + u"x", std::u16string(61, u'ж') + u"🙂"},
+        {u"Отправка: 5 из 20 — «Ёлка» 🙂", u"Отправка: 5 из 20 — «Ёлка» 🙂"},
+    };
+    for (const auto& c : cases) {
+        form = std::make_unique<Form1>();
+        form->tray.TrayTip = c.title;
+        TrayAdd(form->tray, form->window);
+        const auto& tip = Shell().calls.back().second.szTip;
+        EXPECT_EQ(doubles::Utf8(tip), doubles::Utf8(c.tip));
+        form.reset();
+        doubles::Reset();
+    }
 }
 
 // A tip changed while the icon is there modifies the tip alone; the icon's
@@ -365,8 +377,8 @@ TEST_F(FormTest, TheTipChangesWhileTheIconIsThere) {
     EXPECT_EQ(message, platform::NimModify);
     EXPECT_EQ(data.uFlags, platform::NifTip);
     EXPECT_EQ(data.uID, TrayIconId);
-    EXPECT_EQ(std::string(data.szTip), "\xCE\xF2\xEF\xF0\xE0\xE2\xEA\xE0: 5 \xE8\xE7 20");
-    EXPECT_EQ(std::string(form->tray.TrayData.szTip), std::string(data.szTip));
+    EXPECT_EQ(std::u16string(data.szTip), u"Отправка: 5 из 20");
+    EXPECT_EQ(std::u16string(form->tray.TrayData.szTip), std::u16string(data.szTip));
     EXPECT_NE(form->tray.TrayData.uFlags & platform::NifIcon, 0u);
 
     form->tray.IconShown = false;
@@ -381,10 +393,9 @@ TEST_F(FormTest, HidingDuringASendPutsItsProgressInTheTip) {
     form->state.ProgressShown = true;
     form->state.ProgressCaption = u"Отправка: 5 из 20";
     HideToTray(*form);
-    EXPECT_EQ(std::string(Shell().calls.back().second.szTip),
-              "\xCE\xF2\xEF\xF0\xE0\xE2\xEA\xE0: 5 \xE8\xE7 20");
+    EXPECT_EQ(std::u16string(Shell().calls.back().second.szTip), u"Отправка: 5 из 20");
     ShowFromTray(*form);
-    EXPECT_EQ(std::string(Shell().calls.back().second.szTip), "Pellwyn");
+    EXPECT_EQ(std::u16string(Shell().calls.back().second.szTip), u"Pellwyn");
 
     form->state.ProgressShown = false;   // no send: hiding leaves the tip alone
     const std::size_t before = Shell().calls.size();

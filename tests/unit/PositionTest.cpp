@@ -148,11 +148,77 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"WiderThanTheScreen", 20000, 6000, 300, 400, 15000, 6000, 0, 400},
         LoadCase{"HigherThanTheScreen", 8000, 12000, 300, 400, 8000, 11100, 300, 0},
         LoadCase{"BothTooLarge", 16000, 12000, 300, 400, 15000, 11100, 0, 0},
-        LoadCase{"PartlyOffTheScreenStays", 8000, 6000, -3000, 9000, 8000, 6000, -3000, 9000},
+        LoadCase{"PartlyOffTheScreenIsMovedIn", 8000, 6000, -3000, 9000, 8000, 6000, 0, 5100},
+        LoadCase{"PartlyOffToTheRightIsMovedIn", 8000, 6000, 10000, 400, 8000, 6000, 7000, 400},
         // Saved on a monitor that is gone: centred instead.
         LoadCase{"WhollyOffTheScreenIsCentred", 8000, 6000, 20000, 400, 8000, 6000, 3500, 2550},
         LoadCase{"WhollyAboveIsCentred", 8000, 6000, 300, -7000, 8000, 6000, 3500, 2550}),
     CaseName<LoadCase>);
+
+struct WorkAreaCase {
+    const char* name;
+    std::vector<ui::Bounds> monitors, workAreas;
+    std::int32_t width, height, left, top;
+    float expectedWidth, expectedHeight, expectedLeft, expectedTop;
+};
+
+void PrintTo(const WorkAreaCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkAreaTest : public PositionTest, public ::testing::WithParamInterface<WorkAreaCase> {};
+
+// A taskbar of 600 twips at the bottom of the first monitor; a second one to its right.
+TEST_P(WorkAreaTest, StoredGeometryIsFittedIntoTheWorkAreaOfItsMonitor) {
+    const WorkAreaCase& c = GetParam();
+    doubles::Screen().monitors = c.monitors;
+    doubles::Screen().workAreas = c.workAreas;
+    StoreGeometry(c.width, c.height, c.left, c.top);
+    Start();
+    ExpectGeometry(c.expectedWidth, c.expectedHeight, c.expectedLeft, c.expectedTop);
+}
+
+const std::vector<ui::Bounds> OneMonitor = {{0, 0, 15000, 11100}};
+const std::vector<ui::Bounds> OneWorkArea = {{0, 0, 15000, 10500}};
+const std::vector<ui::Bounds> TwoMonitors = {{0, 0, 15000, 11100}, {15000, 0, 15000, 11100}};
+const std::vector<ui::Bounds> TwoWorkAreas = {{0, 0, 15000, 10500}, {15000, 0, 15000, 11100}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, WorkAreaTest,
+    ::testing::Values(
+        WorkAreaCase{"InsideStays", OneMonitor, OneWorkArea, 8000, 6000, 300, 400, 8000, 6000,
+                     300, 400},
+        // Saved at 100 %, opened at 150 %: the bottom under the taskbar.
+        WorkAreaCase{"BottomUnderTheTaskbarMovesUp", OneMonitor, OneWorkArea, 8000, 6000, 300,
+                     5000, 8000, 6000, 300, 4500},
+        WorkAreaCase{"TallerThanTheWorkAreaShrinks", OneMonitor, OneWorkArea, 8000, 11000, 300,
+                     0, 8000, 10500, 300, 0},
+        WorkAreaCase{"NeverBelowTheMinimum", OneMonitor, {{0, 0, 5000, 4000}}, 8000, 6000, 300,
+                     400, 6105, 4275, 0, 0},
+        WorkAreaCase{"AcrossTwoMonitorsGoesIntoTheOneItMostlyCovers", TwoMonitors, TwoWorkAreas,
+                     8000, 6000, 20000, 6000, 8000, 6000, 20000, 5100},
+        WorkAreaCase{"StraddlingTheEdgeIntoTheFirst", TwoMonitors, TwoWorkAreas, 8000, 6000,
+                     10000, 400, 8000, 6000, 7000, 400}),
+    CaseName<WorkAreaCase>);
+
+// The fitted geometry is not written back: the record keeps what it had until
+// the user moves or sizes the window.
+TEST_F(PositionTest, AFittedGeometryIsWrittenOnlyOnceTheWindowMoves) {
+    doubles::Screen().workAreas = {{0, 0, 15000, 10500}};
+    StoreGeometry(8000, 6000, 300, 5000);
+    Start();
+    ExpectGeometry(8000, 6000, 300, 4500);
+    form->MnuTrayExit.impl().Choose();
+    EXPECT_TRUE(doubles::JournalOf("RegSetValueExW").empty());
+    EXPECT_EQ(Stored("MeTop"), 5000);
+
+    form.reset();
+    ForgetJournal();
+    Start();
+    form->window.SetLeft(600);   // the user drags it
+    form->window.Resize();
+    form->MnuTrayExit.impl().Choose();
+    EXPECT_EQ(Stored("MeLeft"), 600);
+    EXPECT_EQ(Stored("MeTop"), 4500);
+}
 
 TEST_F(PositionTest, SecondMonitorKeepsAPositionSavedThere) {
     doubles::Screen().monitors = {{0, 0, 15000, 11100}, {15000, 0, 15000, 11100}};
@@ -215,7 +281,7 @@ TEST_F(PositionTest, SaveWritesTheFourValuesInOrderEachThroughItsOwnKey) {
                          "RegSetValueExW(MeHeight,type=4,size=4)", "RegCloseKey", open,
                          "RegSetValueExW(MeLeft,type=4,size=4)", "RegCloseKey", open,
                          "RegSetValueExW(MeTop,type=4,size=4)", "RegCloseKey",
-                         "Shell_NotifyIconA(2)"}));
+                         "Shell_NotifyIconW(2)"}));
     EXPECT_EQ(Stored("MeWidth"), 6105);
     EXPECT_EQ(Stored("MeHeight"), 4275);
     EXPECT_EQ(Stored("MeLeft"), 4448);   // 4447.5 rounds to the even neighbour

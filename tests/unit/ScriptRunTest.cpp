@@ -59,10 +59,9 @@ TEST_P(OutputTest, PrintsTheUsageOrTheMistakeWhereItCan) {
 
     EXPECT_EQ(ExitCodeWithoutSending(command), c.exitCode);
     EXPECT_EQ(Console().attaches, 1);
-    Lines expected;
-    if (c.printsUsage) expected = UsageLines();
-    if (c.printsMistake) expected = {command.mistake, UsageHint};
-    EXPECT_EQ(Console().lines, expected);
+    EXPECT_EQ(Console().lines, c.printsUsage ? UsageLines() : Lines{});
+    const Lines mistake = c.printsMistake ? Lines{command.mistake, UsageHint} : Lines{};
+    EXPECT_EQ(Console().errors, mistake);
     ASSERT_EQ(Console().boxes.size(), c.box ? 1u : 0u);
     if (c.box) {
         EXPECT_EQ(Console().boxes[0].first, u"Pellwyn");
@@ -77,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"UsageToARedirectedOutput", u" /?", false, true, 0, true, false, false},
         OutputCase{"UsageInABoxWithoutAConsole", u" /?", false, false, 0, false, false, true},
         OutputCase{"MistakeOnTheConsole", u" /to:A,,B hi", true, false, 2, false, true, false},
-        OutputCase{"MistakeToARedirectedOutput", u" hi", false, true, 2, false, true, false},
+        OutputCase{"MistakeToARedirectedOutput", u" /cp:866 hi", false, true, 2, false, true,
+                   false},
         OutputCase{"MistakeWithoutAConsoleSaysNothing", u" /x", false, false, 2, false, false,
                    false}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
@@ -120,7 +120,8 @@ TEST_P(StandardInputTest, TakesTheTextFromStandardInput) {
     EXPECT_EQ(doubles::Utf8(command.text), doubles::Utf8(c.text));
     EXPECT_EQ(command.mistake, c.mistake);
     const Lines printed = c.kind == StartKind::Wrong ? Lines{c.mistake, UsageHint} : Lines{};
-    EXPECT_EQ(Console().lines, printed);
+    EXPECT_EQ(Console().errors, printed);
+    EXPECT_TRUE(Console().lines.empty());
 }
 
 // The longest text in the widest encoding, with a mark and a line break.
@@ -137,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                   StartKind::Send, u"Обед в 13:00 🙂", u""},
         InputCase{"EchoInTheConsoleCodePage", platform::InputRead::Read,
                   "\x8E\xA1\xA5\xA4 \r\n", StartKind::Send, u"Обед ", u""},
+        InputCase{"AnsiFile", platform::InputRead::Read, "\xCE\xE1\xE5\xE4 \xE2 13:00\r\n",
+                  StartKind::Send, u"Обед в 13:00", u""},
+        InputCase{"TheLone866WordThatIsAlsoUtf8", platform::InputRead::Read, "\xE2\xA0\xAA",
+                  StartKind::Send, u"так", u""},
+        InputCase{"NotSureWhichPage", platform::InputRead::Read, "\xE0\xE1\xE2\r\n",
+                  StartKind::Wrong, u"", UnsureInputMistake},
         InputCase{"LongestInTheWidestEncoding", platform::InputRead::Read, Widest(MostTextUnits),
                   StartKind::Send, std::u16string(MostTextUnits, u'€'), u""},
         InputCase{"NotRedirected", platform::InputRead::NotRedirected, "", StartKind::Wrong, u"",
@@ -152,6 +159,45 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"OnlyALineBreak", platform::InputRead::Read, "\r\n", StartKind::Wrong, u"",
                   u"Текст сообщения пуст."}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+struct NamedPageCase {
+    const char* name;
+    std::u16string options;
+    StartKind kind;
+    std::u16string text;
+    std::u16string mistake;
+};
+
+void PrintTo(const NamedPageCase& c, std::ostream* os) { *os << c.name; }
+
+class NamedPageTest : public ScriptRunTest, public ::testing::WithParamInterface<NamedPageCase> {};
+
+// E0 E1 E2 is «абв» in 1251, «рст» in 866 and no UTF-8: only /cp: can say.
+TEST_P(NamedPageTest, ReadsTheInputInTheCodePageNamed) {
+    const NamedPageCase& c = GetParam();
+    Console().parentConsole = true;
+    Console().input = platform::InputRead::Read;
+    Console().inputBytes = "\xE0\xE1\xE2\r\n";
+    const ScriptCommand command = ReadScriptCommand(Exe + c.options + u" /to:A");
+    ASSERT_EQ(command.kind, c.kind) << doubles::Utf8(command.mistake);
+    EXPECT_EQ(command.text, c.text);
+    EXPECT_EQ(command.mistake, c.mistake);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, NamedPageTest,
+    ::testing::Values(
+        NamedPageCase{"Ansi", u" /cp:1251", StartKind::Send, u"абв", u""},
+        NamedPageCase{"Console", u" /CP:866", StartKind::Send, u"рст", u""},
+        NamedPageCase{"Utf8", u" /cp:utf-8", StartKind::Send, u"\uFFFD\uFFFD\uFFFD", u""},
+        NamedPageCase{"NotASystemPage", u" /cp:437", StartKind::Wrong, u"",
+                      UnknownCodePageMistake},
+        NamedPageCase{"NotANumber", u" /cp:koi8", StartKind::Wrong, u"",
+                      u"Неизвестная кодировка в ключе \"/cp:koi8\": нужен номер кодовой "
+                      u"страницы или utf-8."}),
+    [](const ::testing::TestParamInfo<NamedPageCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct ReportCase {
     const char* name;
@@ -251,8 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
                       false, false, {Record}, {Record}},
         OneWindowCase{"ACopyUnderAnotherNameHasItsOwn", u"other", doubles::Holder::Showing,
                       false, true, true, {u"Pellwyn.Window.OTHER"}, {}},
+        // In doubt, a window of its own rather than none.
         OneWindowCase{"AHolderWithoutAWindowInTime", u"pellwyn", doubles::Holder::Starting,
-                      false, false, false, {Record}, {}},
+                      false, true, false, {Record}, {}},
         OneWindowCase{"AHolderThatIsEndingLeavesTheNameFree", u"pellwyn",
                       doubles::Holder::Ending, false, true, true, {Record, Record}, {}},
         OneWindowCase{"NoClaimPossibleTheWindowOpensRegardless", u"pellwyn", std::nullopt, true,

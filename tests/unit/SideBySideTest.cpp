@@ -111,7 +111,7 @@ TEST_F(SideBySideTest, ALongSendShowsItsProgressThenTheUsualIndicator) {
     StartTicked({"A", "B", "C"}, u"обед");
     form->window.TaskbarButtonCreated();
     const auto window = static_cast<std::uintptr_t>(form->window.Handle());
-    const auto tip = [] { return platform::FromAnsi(Shell().calls.back().second.szTip); };
+    const auto tip = [] { return std::u16string(Shell().calls.back().second.szTip); };
     struct Seen {
         std::u16string caption, tip;
         platform::TaskbarProgress state;
@@ -259,7 +259,7 @@ TEST_P(CloseDuringSendTest, TheCloseWaitsForTheSendAndTheWindowUnloadsOnce) {
     EXPECT_EQ(CallsPerName().size(), 3u);
     EXPECT_TRUE(InOrder({"Window.CloseHeld", "Window.WaitOver", "Window.QueryUnload",
                          "Window.Unload", "RegSetValueExW(MeWidth,type=4,size=4)",
-                         "Shell_NotifyIconA(2)"}));
+                         "Shell_NotifyIconW(2)"}));
     EXPECT_TRUE(WarningBoxes().empty());   // the user asked to go
 }
 

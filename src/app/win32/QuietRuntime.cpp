@@ -16,7 +16,12 @@
 
 namespace {
 
-[[noreturn]] void Fail() { std::abort(); }
+// Ends the process at once with exit code 3, without msvcrt's abort box,
+// which would hold a start from a scheduled task until someone closes it.
+[[noreturn]] void Fail() {
+    TerminateProcess(GetCurrentProcess(), 3);
+    ExitProcess(3);
+}
 
 }  // namespace
 
@@ -49,7 +54,7 @@ extern "C" void __cxa_deleted_virtual() { Fail(); }
 // Should anything bring the exception runtime back, its terminate handler is
 // this quiet one rather than the verbose one with the demangler.
 namespace __cxxabiv1 {
-[[gnu::used]] std::terminate_handler __terminate_handler = std::abort;
+[[gnu::used]] std::terminate_handler __terminate_handler = Fail;
 }
 
 // Allocation that fails ends the program instead of throwing std::bad_alloc.

@@ -13,7 +13,7 @@
 // without the window. Without, the window, unless this session has it already.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const ScriptCommand command =
-        ReadScriptCommand(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+        ReadScriptCommand(reinterpret_cast<const char16_t*>(GetCommandLineW()), platform::ExePath());
     switch (command.kind) {
     case StartKind::Usage:
     case StartKind::Wrong:
@@ -30,6 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     {
         Form1 form;
         platform::PublishWindow(claim, static_cast<std::uintptr_t>(form.window.Handle()));
+        form.window.Closing = [claim] { platform::PublishWindow(claim, 0); };
         form.window.Run();
         platform::PublishWindow(claim, 0);
     }

@@ -16,11 +16,6 @@ bool IsConsole(HANDLE handle) {
     return GetConsoleMode(handle, &mode) != 0;
 }
 
-UINT OutputCodePage() {
-    const UINT codePage = GetConsoleOutputCP();
-    return codePage != 0 ? codePage : CP_OEMCP;
-}
-
 bool WriteToConsole(HANDLE console, std::u16string_view text) {
     const auto* at = reinterpret_cast<const wchar_t*>(text.data());
     DWORD left = static_cast<DWORD>(text.size());
@@ -34,7 +29,7 @@ bool WriteToConsole(HANDLE console, std::u16string_view text) {
 }
 
 bool WriteToFile(HANDLE file, std::u16string_view text) {
-    const std::string bytes = win32::ToCodePage(OutputCodePage(), text);
+    const std::string bytes = win32::ToCodePage(ConsoleCodePage(), text);
     if (bytes.empty()) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -55,10 +50,12 @@ bool AttachParentConsole() {
     return AttachConsole(ATTACH_PARENT_PROCESS) != 0 || GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-bool WriteLine(std::u16string_view line) {
+namespace {
+
+bool WriteLineTo(DWORD standard, std::u16string_view line) {
     std::u16string text(line);
     text += u"\r\n";
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE out = GetStdHandle(standard);
     if (Usable(out)) return IsConsole(out) ? WriteToConsole(out, text) : WriteToFile(out, text);
     const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -68,6 +65,12 @@ bool WriteLine(std::u16string_view line) {
     CloseHandle(console);
     return written;
 }
+
+}  // namespace
+
+bool WriteLine(std::u16string_view line) { return WriteLineTo(STD_OUTPUT_HANDLE, line); }
+
+bool WriteErrorLine(std::u16string_view line) { return WriteLineTo(STD_ERROR_HANDLE, line); }
 
 InputRead ReadStandardInput(std::size_t most, std::string& bytes) {
     bytes.clear();
@@ -92,9 +95,18 @@ InputRead ReadStandardInput(std::size_t most, std::string& bytes) {
     }
 }
 
-std::u16string FromConsoleCodePage(std::string_view bytes) {
-    return win32::FromCodePage(OutputCodePage(), bytes);
+std::uint32_t ConsoleCodePage() {
+    const UINT codePage = GetConsoleOutputCP();
+    return codePage != 0 ? codePage : GetOEMCP();
 }
+
+std::uint32_t AnsiCodePage() { return GetACP(); }
+
+std::u16string FromCodePage(std::uint32_t codePage, std::string_view bytes) {
+    return win32::FromCodePage(codePage, bytes);
+}
+
+bool KnownCodePage(std::uint32_t codePage) { return IsValidCodePage(codePage) != FALSE; }
 
 void ShowInformation(const char16_t* title, std::u16string_view text) {
     const std::u16string terminated(text);

@@ -1,11 +1,11 @@
-// The exe's base name from its module's path.
+// The exe's path and base name from its module.
 #include <windows.h>
 
 #include "platform/ExeName.h"
 
 namespace platform {
 
-std::u16string ExeBaseName() {
+std::u16string ExePath() {
     std::u16string path(MAX_PATH, u'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()),
@@ -16,6 +16,11 @@ std::u16string ExeBaseName() {
         }
         path = std::u16string(path.size() * 2, u'\0');
     }
+    return path;
+}
+
+std::u16string ExeBaseName() {
+    const std::u16string path = ExePath();
     // The name after the last separator, up to its last dot.
     std::size_t start = path.size();
     while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/') --start;

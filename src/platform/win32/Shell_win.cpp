@@ -6,10 +6,10 @@
 
 namespace platform {
 
-static_assert(NOTIFYICONDATAA_V1_SIZE == sizeof(NotifyIconDataA), "first-edition layout");
+static_assert(NOTIFYICONDATAW_V1_SIZE == sizeof(NotifyIconDataW), "first-edition layout");
 
-int Shell_NotifyIconA(std::uint32_t message, NotifyIconDataA& data) {
-    return ::Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(&data));
+int Shell_NotifyIconW(std::uint32_t message, NotifyIconDataW& data) {
+    return ::Shell_NotifyIconW(message, reinterpret_cast<NOTIFYICONDATAW*>(&data));
 }
 
 }  // namespace platform

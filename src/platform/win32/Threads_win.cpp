@@ -32,8 +32,9 @@ void WaitForThread(ThreadHandle thread) {
 
 void ReleaseThread(ThreadHandle thread) { CloseHandle(reinterpret_cast<HANDLE>(thread)); }
 
-SignalHandle CreateSignal() {
-    return reinterpret_cast<SignalHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+SignalHandle CreateSignal(bool fallsOnWaking) {
+    return reinterpret_cast<SignalHandle>(
+        CreateEventW(nullptr, fallsOnWaking ? FALSE : TRUE, FALSE, nullptr));
 }
 
 void RaiseSignal(SignalHandle signal) { SetEvent(reinterpret_cast<HANDLE>(signal)); }

@@ -153,7 +153,13 @@ TextBox::~TextBox() { Detach(impl_->hwnd); }
 std::u16string TextBox::Text() const { return WindowText(impl_->hwnd); }
 void TextBox::SetText(const std::u16string& text) { SetWindowTextW(impl_->hwnd, Wide(text)); }
 bool TextBox::Visible() const { return IsWindowVisible(impl_->hwnd) != FALSE; }
-void TextBox::SetFocus() { ::SetFocus(impl_->hwnd); }
+void TextBox::SetFocus() {
+    HWND edit = impl_->hwnd;
+    ::SetFocus(edit);
+    const WPARAM end = static_cast<WPARAM>(GetWindowTextLengthW(edit));
+    SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+}
 float TextBox::Left() const { return ControlGet(impl_->hwnd, Edge::Left); }
 float TextBox::Top() const { return ControlGet(impl_->hwnd, Edge::Top); }
 float TextBox::Width() const { return ControlGet(impl_->hwnd, Edge::Width); }

@@ -127,6 +127,7 @@ struct ui::Window::Impl {
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
     bool unloading = false;
+    bool closing = false;   // Closing raised
     bool hourglass = false;
     bool displayed = false;
     int sizeMessages = 0;

@@ -225,13 +225,16 @@ struct alignas(DWORD) EmptyTemplate {
     WORD menu, windowClass, title;
 };
 
-void ShowOwnBox(Box& b) {
+// False when the box could not be made.
+bool ShowOwnBox(Box& b) {
     EmptyTemplate shape{};
     shape.dialog.style = BoxStyle;
     shape.dialog.dwExtendedStyle = GetWindowLongW(b.owner, GWL_EXSTYLE) & WS_EX_TOPMOST;
     HWND box = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &shape.dialog, b.owner,
                                           BoxProc, reinterpret_cast<LPARAM>(&b));
-    if (box != nullptr) RunModal(b.owner, box, b.closed);
+    if (box == nullptr) return false;
+    RunModal(b.owner, box, b.closed);
+    return true;
 }
 
 }  // namespace
@@ -243,10 +246,10 @@ void WarningBox(Window& owner, const std::u16string& text, const std::u16string&
     using namespace ui::win32;
     Box b{owner.impl().hwnd, text, title, owner.impl().dpi};
     Prepare(b);
-    if (SystemBoxFits(b)) {
+    // The system's box, also when the own one cannot be made: the list is
+    // then cut or wrapped, but not lost.
+    if (SystemBoxFits(b) || !ShowOwnBox(b)) {
         MessageBoxW(b.owner, Wide(text), Wide(title), MB_OK | MB_ICONEXCLAMATION);
-    } else {
-        ShowOwnBox(b);
     }
     DeleteObject(b.font);
     if (b.icon != nullptr && b.dpi != SystemDpi()) DestroyIcon(b.icon);

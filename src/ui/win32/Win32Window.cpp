@@ -12,7 +12,7 @@
 namespace ui::win32 {
 namespace {
 
-const wchar_t MainClass[] = L"PellwynMain";
+const wchar_t* const MainClass = platform::MainWindowClass;
 const wchar_t OwnerClass[] = L"PellwynOwner";
 
 Window::Impl* ImplOf(HWND hwnd) {
@@ -68,7 +68,9 @@ bool WakeForTasks(NativeHandle window) {
     return PostMessageW(reinterpret_cast<HWND>(window), PostedTaskMessage, 0, 0) != FALSE;
 }
 
-PostedTasks<SlimLock> Posted(WakeForTasks);
+// Never destroyed: exit() runs the static destructors while discovery's and
+// the directory's workers may still post to it.
+PostedTasks<SlimLock>& Posted = *new PostedTasks<SlimLock>(WakeForTasks);
 
 NativeHandle HandleOf(HWND hwnd) { return reinterpret_cast<NativeHandle>(hwnd); }
 
@@ -168,6 +170,15 @@ void WaitForAll(const std::vector<NativeHandle>& handles) {
     }
 }
 
+// A later start of a lower integrity (an ordinary one, when this runs
+// elevated) may post the bring-back message, and only that (Windows 7 and later).
+void LetBringBackThrough(HWND hwnd, UINT message) {
+    using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    const auto allow = reinterpret_cast<Filter>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx")));
+    if (allow != nullptr && message != 0) allow(hwnd, message, 1 /* MSGFLT_ALLOW */, nullptr);
+}
+
 void RegisterClasses(HINSTANCE instance, Window::Impl& w) {
     static bool registered = false;
     if (registered) return;
@@ -228,7 +239,12 @@ using namespace ui::win32;
 namespace ui {
 
 void Window::Impl::BeginUnload(CloseReason reason) {
-    if (unloading || HoldClose(reason)) return;
+    if (unloading) return;
+    if (!closing) {
+        closing = true;
+        self->Closing();
+    }
+    if (HoldClose(reason)) return;
     unloading = true;
     bool cancel = false;
     self->QueryUnload(cancel, reason);
@@ -328,6 +344,7 @@ Window::Window(const WindowDesign& design) : impl_(std::make_unique<Impl>()) {
                     CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, &w);
     if (w.hwnd == nullptr) return;
     Posted.Open(HandleOf(w.hwnd));
+    LetBringBackThrough(w.hwnd, w.bringBack);
     // Made on a monitor of another DPI than the system's.
     if (const int dpi = WindowDpi(w.hwnd); dpi != w.dpi) {
         const SIZE at = frame(dpi);
@@ -511,6 +528,20 @@ bool OnAnyMonitor(float left, float top, float width, float height) {
     const int y = ToPixels(top);
     const RECT r{x, y, x + std::max(1, ToPixels(width)), y + std::max(1, ToPixels(height))};
     return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
+Bounds WorkAreaNear(const Bounds& outer) {
+    const int x = ToPixels(outer.left);
+    const int y = ToPixels(outer.top);
+    const RECT r{x, y, x + std::max(1, ToPixels(outer.width)), y + std::max(1, ToPixels(outer.height))};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+    }
+    const RECT& work = info.rcWork;
+    return {ToTwips(work.left), ToTwips(work.top), ToTwips(work.right - work.left),
+            ToTwips(work.bottom - work.top)};
 }
 
 bool PostToWindow(NativeHandle window, util::Task task) {

@@ -1,5 +1,5 @@
 // Comparing computer names case aside, and keeping each name once.
-#include "app/ComputerNames.h"
+#include "network/ComputerNames.h"
 
 #include "platform/Text.h"
 
