@@ -449,10 +449,6 @@ def open_desktop(work=WORK, before_wine=None):
         wait_for(lambda: subprocess.run(['xdotool', 'getdisplaygeometry'], env=d.env,
                                         capture_output=True).returncode == 0,
                  what='Xvfb')
-        # Russian letters in the keyboard's second group: without them xdotool
-        # types each by remapping a spare key, and a busy Wine can read the key
-        # before the new map and lose the letter.
-        subprocess.run(['setxkbmap', '-layout', 'us,ru'], env=d.env, check=True, timeout=30)
         copy_prefix(booted_prefix(display), prefix)
         if before_wine:
             before_wine(d)

@@ -276,8 +276,9 @@ def test_a_start_with_no_option_opens_the_window(desktop, copy):
     app = copy(network=neighbourhood())
     process = started(app, 'Привет')
     try:
-        windows = wait_for(lambda: desktop.inspect('window')['windows'], what='the window')
-        assert windows[0]['visible'] and process.poll() is None
+        wait_for(lambda: any(w['visible'] for w in desktop.inspect('window')['windows']),
+                 what='the window shown')
+        assert process.poll() is None
     finally:
         process.kill()
         process.wait(timeout=10)

@@ -128,14 +128,15 @@ def policy(desktop):
     desktop.reg('delete', key, '/f', '/reg:32')
 
 
-def test_the_policy_sets_the_server_over_the_users_own_and_leaves_the_users_base(
+def test_the_policy_sets_the_server_over_the_users_own_and_its_base_with_it(
         launch, desktop, directory, policy):
-    # The user's server is nowhere; the policy names the real one and no base.
+    # The user's server is nowhere; the policy names the real one and no base,
+    # so the user's base, meant for the user's own server, does not apply.
     set_directory(desktop, 'dirpolicy', server='127.0.0.1:1', base=f'ou=Branch,{SUFFIX}')
     desktop.reg('add', policy + r'\Directory', '/v', 'Server', '/t', 'REG_SZ',
                 '/d', f'127.0.0.1:{directory.port}', '/f', '/reg:32', check=True)
     app = launch(name='dirpolicy', fresh=False, network=neighbourhood())
-    assert sorted(wait_for(app.items, what='the list')) == sorted(BRANCH)
+    wait_for(lambda: sorted(app.items()) == sorted(ENABLED), what='every enabled computer')
 
 
 def test_without_a_default_naming_context_the_first_naming_context_is_the_base(launch, desktop):

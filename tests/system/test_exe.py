@@ -259,7 +259,7 @@ def test_the_package_holds_the_exe_and_the_readme():
         assert needed in readme, needed
     # The exit codes, each with its meaning, as the README gives them.
     codes = re.findall(r'^\| (\d) \| (.+?) \|$', (ROOT / 'README.md').read_text(), re.M)
-    assert [code for code, _ in codes] == ['0', '1', '2']
+    assert [code for code, _ in codes] == ['0', '1', '2', '3']
     for code, meaning in codes:
         first_words = ' '.join(meaning.replace('`', '').split()[:3])
         assert re.search(rf'^  {code}  {re.escape(first_words)}', readme, re.M), (code, meaning)
