@@ -5,8 +5,8 @@
 # a network namespace that has nothing but the loopback.
 #
 # The four builds run at once. Then the system tests run in the foreground in
-# side-by-side workers (SYSTEM_WORKERS, by default twice the cores and at
-# least four: they mostly wait on Wine), while the other stages run beside
+# side-by-side workers (SYSTEM_WORKERS, by default half as many again as the
+# cores and at least four: they mostly wait on Wine), while the other stages run beside
 # them at low priority; their output follows, and the time of each stage.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -57,7 +57,7 @@ stage asan nice -n 10 ctest --preset asan -j "$(nproc)"
 stage fuzz nice -n 10 scripts/fuzz.sh
 
 cores=$(nproc)
-workers=${SYSTEM_WORKERS:-$(( cores * 2 > 4 ? cores * 2 : 4 ))}
+workers=${SYSTEM_WORKERS:-$(( cores * 3 / 2 > 4 ? cores * 3 / 2 : 4 ))}
 system_begun=$SECONDS
 echo "== system tests (pellwyn.exe under Wine, $workers workers, in a loopback-only network namespace)"
 isolate=(unshare --net)

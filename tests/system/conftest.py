@@ -36,8 +36,12 @@ DOUBLES = [BUILD / 'tests' / 'system' / 'mpr.dll', BUILD / 'tests' / 'system' / 
 DESKTOP = (1000, 740)
 
 
-def wait_for(condition, timeout=15.0, interval=0.1, what='condition'):
-    """Polls condition until it returns something true, for at most timeout seconds."""
+def wait_for(condition, timeout=60.0, interval=0.1, what='condition'):
+    """Polls condition until it returns something true, for at most timeout seconds.
+
+    The bound is there to end a test that hangs, not to time the program: on a
+    machine that runs several suites at once, a window can take many seconds
+    to answer a key that takes a fraction of one on a quiet machine."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -564,7 +568,7 @@ def make_package():
                        cwd=ROOT, check=True, capture_output=True)
 
 
-def wait_for_count(read, count, timeout=15.0, what='the events'):
+def wait_for_count(read, count, timeout=60.0, what='the events'):
     """Polls read() until it returns exactly count (at least one) entries, and returns them."""
     def counted():
         got = read()
