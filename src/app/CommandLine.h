@@ -25,7 +25,8 @@ constexpr std::size_t MostTextUnits = 65000;
 // Reads the command line as the system gives it, the exe's own path first
 // (quoted or not). Nothing after the path: the window. Then options, each
 // starting with "/": /? (the usage, whatever else is given), /to:NAME[,NAME...]
-// (repeatable; * for every computer; quotes inside an option are dropped, so
+// (repeatable; * for every computer; @FILE, kept as a name, for the names of
+// a file (app/NameFiles.h); quotes inside an option are dropped, so
 // /to:"A B" names A B; a leading \\ of a name is dropped). From the first word
 // that is not an option to the end of the line is the text, as written without
 // its leading and trailing blanks; a text wholly in one pair of quotes loses

@@ -14,6 +14,7 @@ constexpr std::uint32_t KeyAllAccess = 0xF003F;
 constexpr std::uint32_t KeyWrite = 0x20006;
 constexpr std::uint32_t KeyRead = 0x20019;
 constexpr std::uint32_t RegSz = 1;
+constexpr std::uint32_t RegMultiSz = 7;
 constexpr std::uint32_t RegDword = 4;
 constexpr std::uint32_t RegCreatedNewKey = 1;
 constexpr std::uint32_t RegOpenedExistingKey = 2;

@@ -9,7 +9,7 @@ import pytest
 
 from conftest import BUILD, EXE, ROOT, make_package, project_version
 
-SIZE_LIMIT = 81920
+SIZE_LIMIT = 98304
 # The exe's own link before it was stripped; its symbols say where the bytes go.
 UNSTRIPPED = BUILD / 'pellwyn-unstripped.exe'
 WINDOWS_DLLS = {'advapi32.dll', 'comctl32.dll', 'gdi32.dll', 'kernel32.dll', 'mpr.dll',

@@ -139,4 +139,10 @@ struct ui::MenuItem::Impl {
     MenuItem* self = nullptr;
     Menu::Impl* menu = nullptr;
     UINT id = 0;
+    const char16_t* caption = u"";
+    bool enabled = true;
+    bool visible = true;
+
+    // Puts the item into its menu, after the shown items before it.
+    void Insert();
 };
