@@ -66,6 +66,7 @@ struct CheckList::Impl {
     HWND tip = nullptr;
     int tipItem = -1;        // the item it shows, or -1 while hidden
     int hoverItem = -1;      // the item under the pointer, or -1
+    bool menuOpen = false;   // no tooltip over the menu and what it opens
     std::u16string tipText;
 
     // Adding with redraw on repaints the whole list per item: suspend it and
@@ -119,7 +120,9 @@ bool CheckList::Impl::AskForMenu(LPARAM at) {
         ScreenToClient(hwnd, &inside);
         if (!PtInRect(&client, inside)) return false;
     }
+    menuOpen = true;
     PopupMenuAt(GetParent(hwnd), *menu, place);
+    menuOpen = false;
     return true;
 }
 
@@ -188,7 +191,7 @@ bool CheckList::Impl::Shortened(int index) const {
 // list; it lets the pointer through to the list, and goes after the time
 // tooltips stay.
 void CheckList::Impl::ShowTip(int index) {
-    if (!Shortened(index)) {
+    if (menuOpen || !Shortened(index)) {
         HideTip();
         return;
     }
