@@ -15,12 +15,8 @@ constexpr char UserKey[] = "Software\\pellwyn\\Computers";
 constexpr char PolicyKey[] = "HKLM\\Software\\Policies\\pellwyn\\Computers";
 
 std::vector<std::uint8_t> Units(const std::u16string& text) {
-    std::vector<std::uint8_t> data;
-    for (char16_t c : text) {
-        data.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        data.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return data;
+    const std::string bytes = doubles::Utf16(text, false);
+    return {bytes.begin(), bytes.end()};
 }
 
 // The user's stored list, as it is in the registry.

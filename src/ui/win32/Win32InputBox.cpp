@@ -32,15 +32,6 @@ SIZE Extent(HDC dc, const char16_t* text) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-HWND AddChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, DWORD exStyle,
-              int id, HFONT font) {
-    HWND child = CreateWindowExW(exStyle, kind, Wide(text), WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                 0, 0, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return child;
-}
-
 // The prompt, the field under it, room for two lines of a reason, and OK and
 // Cancel at the right below, spaced by the font's line; in the middle of the
 // owner, kept on its monitor's work area.
@@ -68,14 +59,14 @@ void Build(HWND box, const Ask& a) {
     const int buttonHeight = line * 7 / 4;
     const SIZE client{margin + width + margin, buttonTop + buttonHeight + margin};
 
-    HWND promptLabel = AddChild(box, L"STATIC", d.prompt, SS_LEFT, 0, PromptId, a.font);
-    HWND field = AddChild(box, L"EDIT", u"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
+    HWND promptLabel = AddBoxChild(box, L"STATIC", d.prompt, SS_LEFT, 0, PromptId, a.font);
+    HWND field = AddBoxChild(box, L"EDIT", u"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
                           WS_EX_CLIENTEDGE, FieldId, a.font);
     if (d.maxLength > 0) SendMessageW(field, EM_SETLIMITTEXT, static_cast<WPARAM>(d.maxLength), 0);
-    HWND mistake = AddChild(box, L"STATIC", u"", SS_LEFT | SS_NOPREFIX, 0, MistakeId, a.font);
-    HWND ok = AddChild(box, L"BUTTON", d.okCaption, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0,
+    HWND mistake = AddBoxChild(box, L"STATIC", u"", SS_LEFT | SS_NOPREFIX, 0, MistakeId, a.font);
+    HWND ok = AddBoxChild(box, L"BUTTON", d.okCaption, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0,
                        IDOK, a.font);
-    HWND cancel = AddChild(box, L"BUTTON", d.cancelCaption, WS_TABSTOP, 0, IDCANCEL, a.font);
+    HWND cancel = AddBoxChild(box, L"BUTTON", d.cancelCaption, WS_TABSTOP, 0, IDCANCEL, a.font);
     MoveWindow(promptLabel, margin, margin, width, line, FALSE);
     MoveWindow(field, margin, fieldTop, width, fieldHeight, FALSE);
     MoveWindow(mistake, margin, mistakeTop, width, 2 * line, FALSE);
@@ -144,36 +135,6 @@ INT_PTR CALLBACK AskProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// A dialog with no controls of its own: they are made when it starts.
-struct alignas(DWORD) EmptyTemplate {
-    DLGTEMPLATE dialog;
-    WORD menu, windowClass, title;
-};
-
-// Modal: the owner is disabled while the box is up; the box goes when it is
-// closed, when its owner goes or when the program is asked to quit. The
-// focus goes back where it was.
-void RunModal(HWND owner, HWND box, const bool& closed) {
-    HWND focus = GetFocus();
-    const bool ownerWasDisabled = EnableWindow(owner, FALSE) != FALSE;
-    ShowWindow(box, SW_SHOW);
-    MSG msg;
-    while (!closed && IsWindow(box)) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!IsDialogMessageW(box, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    if (!ownerWasDisabled) EnableWindow(owner, TRUE);
-    if (IsWindow(box)) DestroyWindow(box);
-    if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
-}
-
 }  // namespace
 }  // namespace ui::win32
 
@@ -190,7 +151,7 @@ bool InputBox(Window& owner, const InputBoxDesign& design, std::u16string& text,
     HWND box = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &shape.dialog, w.hwnd,
                                           AskProc, reinterpret_cast<LPARAM>(&a));
     if (box == nullptr) return false;
-    RunModal(w.hwnd, box, a.closed);
+    RunBoxModal(w.hwnd, box, a.closed, false);
     return a.taken;
 }
 
