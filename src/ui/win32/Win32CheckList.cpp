@@ -13,7 +13,8 @@ using namespace ui::win32;
 namespace {
 
 constexpr UINT EndUpdate = WM_APP + 1;
-constexpr UINT_PTR TipTimer = 1;
+// Far from the ids the list box may use for timers of its own.
+constexpr UINT_PTR TipTimer = 0x5054;
 constexpr UINT_PTR TipTool = 1;
 
 // LB_GETTEXT writes the terminator too, where a string keeps room for it.
