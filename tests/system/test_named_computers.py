@@ -9,6 +9,9 @@ import pytest
 from conftest import neighbourhood, wait_for
 from test_command_line import copy, recipients, through_cmd  # noqa: F401 (a fixture)
 from test_network import item_centre
+from test_warning_box import Listener
+
+EVENT_SYSTEM_ALERT = 0x0002
 
 TITLE = 'Добавить компьютер'
 PROMPT = 'Имя компьютера, DNS-имя или IPv4-адрес:'
@@ -88,11 +91,22 @@ def test_a_computer_added_by_hand_is_listed_ticked_kept_and_removed_again(launch
     assert field['object']['name'].replace('&', '') == PROMPT
     desktop.screenshot('add-box')
 
-    # A bad name is refused in the box, with its reason; Enter is OK.
-    desktop.type('БУХ 2')
-    desktop.key('Return')
-    reason = 'В имени компьютера не может быть пробелов.'
-    wait_for(lambda: control(the_box(desktop), REASON_ID)['text'] == reason, what='the reason')
+    # A bad name is refused in the box, with its reason, which a reader hears
+    # as an alert; Enter is OK.
+    listener = Listener(desktop, app)
+    try:
+        desktop.type('БУХ 2')
+        desktop.key('Return')
+        reason = 'В имени компьютера не может быть пробелов.'
+        wait_for(lambda: control(the_box(desktop), REASON_ID)['text'] == reason,
+                 what='the reason')
+        reason_hwnd = control(the_box(desktop), REASON_ID)['hwnd']
+        heard = wait_for(lambda: [e for e in listener.lines()[1:]
+                                  if e['event'] == EVENT_SYSTEM_ALERT and e['hwnd'] == reason_hwnd],
+                         what='the alert')
+        assert heard[0]['name'] == reason
+    finally:
+        listener.stop()
     desktop.screenshot('add-box-refused')
     too_long = 'x' * 64
     desktop.key('ctrl+a')
