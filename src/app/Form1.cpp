@@ -62,7 +62,7 @@ Form1::Form1()
     List1.SetContextMenu(MnuList);
     MnuListCheckAll.Click = [this] { List1.CheckAll(true); };
     MnuListUncheckAll.Click = [this] { List1.CheckAll(false); };
-    List1.MenuOpening = [this] { OfferRemoval(*this); };
+    List1.MenuOpening = [this] { PrepareListMenu(*this); };
     MnuListAdd.Click = [this] { AddComputerByHand(*this); };
     MnuListRemove.Click = [this] { RemoveComputerByHand(*this); };
     Text1.Change = [this] { Label3.Hide(); };

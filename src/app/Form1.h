@@ -87,8 +87,8 @@ void AddComputerByHand(Form1& form);
 // source found it too.
 void RemoveComputerByHand(Form1& form);
 // Before List1's menu opens: «Убрать из списка» is there for a computer the
-// user added and for no other.
-void OfferRemoval(Form1& form);
+// user added and for no other; while a send is under way nothing is added.
+void PrepareListMenu(Form1& form);
 
 // WindowSend.cpp: sending Text1 to the ticked computers.
 // Sends to every ticked computer side by side; the window answers meanwhile,

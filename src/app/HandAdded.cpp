@@ -86,7 +86,8 @@ void RemoveComputerByHand(Form1& form) {
     if (!FoundBySource(form, name)) form.List1.RemoveItem(at);
 }
 
-void OfferRemoval(Form1& form) {
+void PrepareListMenu(Form1& form) {
+    form.MnuListAdd.SetEnabled(!form.window.Busy());
     const int at = form.List1.Current();
     form.MnuListRemove.SetVisible(at >= 0 && ByHandOnly(form.named, form.List1.Item(at)));
 }

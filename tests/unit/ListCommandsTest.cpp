@@ -67,7 +67,8 @@ TEST_F(ListCommandsTest, AskingForTheListsMenuPopsItUpAndChangesNothing) {
     StartWithComputers();
     form->List1.impl().AskForMenu();
     // No computer of these was added by hand: nothing to take out of the list.
-    EXPECT_EQ(doubles::Journal(), (std::vector<std::string>{"Menu.Убрать из списка=hidden",
+    EXPECT_EQ(doubles::Journal(), (std::vector<std::string>{"Menu.Добавить компьютер…=enabled",
+                                                            "Menu.Убрать из списка=hidden",
                                                             "List1.PopupMenu=Список"}));
     EXPECT_TRUE(Label3Shown());
     EXPECT_EQ(Ticks(), std::vector<bool>(4, false));

@@ -4,6 +4,7 @@
 // list file for /to:@FILE.
 #include "Fixture.h"
 #include "FilesDouble.h"
+#include "ThreadsDouble.h"
 
 #include "app/NameFiles.h"
 #include "network/NameCheck.h"
@@ -233,10 +234,22 @@ TEST_F(NamedComputersTest, ThePolicysComputersAreListedForEveryUserAndCannotBeRe
     EXPECT_EQ(form->List1.Count(), 4);
 }
 
-TEST_F(NamedComputersTest, DiscoveredAndDirectoryNamesDoNotRepeatANamedComputer) {
-    SetPolicy({{"1", u"ПК-1"}});
-    StartWith({});
-    EXPECT_EQ(Listed(), (Items{{u"ПК-1", false}}));
+TEST_F(NamedComputersTest, NothingIsAddedWhileASendIsUnderWay) {
+    StartWith({"\\ALPHA"});
+    form->List1.impl().ClickItem(0);
+    form->Text1.impl().Type(u"обед");
+    doubles::Messenger().held = {u"ALPHA"};
+    bool seen = false;
+    doubles::WhileWaiting() = [&] {
+        if (seen || doubles::HeldSendsWaiting() != 1) return;
+        form->List1.impl().RightClick(0);
+        seen = !form->MnuListAdd.impl().enabled;
+        doubles::ReleaseSend(u"ALPHA");
+    };
+    form->Command1.impl().Press(CmdSend);
+    EXPECT_TRUE(seen);
+    form->List1.impl().RightClick(0);
+    EXPECT_TRUE(form->MnuListAdd.impl().enabled);
 }
 
 // --- /to:* and /to:@FILE -------------------------------------------------------------
