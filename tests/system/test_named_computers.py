@@ -95,7 +95,7 @@ def test_a_computer_added_by_hand_is_listed_ticked_kept_and_removed_again(launch
     # as an alert; Enter is OK.
     listener = Listener(desktop, app)
     try:
-        desktop.type('БУХ 2')
+        desktop.type('PC 2')
         desktop.key('Return')
         reason = 'В имени компьютера не может быть пробелов.'
         wait_for(lambda: control(the_box(desktop), REASON_ID)['text'] == reason,
@@ -185,7 +185,7 @@ def test_the_policys_computers_are_listed_for_a_user_with_none_and_cannot_be_rem
     # Typed by the user as well, it stays the policy's.
     choose(desktop, menu_on(desktop, app, 3), ADD, FOUND_ROWS)
     the_box(desktop)
-    desktop.type('касса-2')
+    desktop.paste('касса-2')   # typing Cyrillic may lose a letter
     desktop.key('Return')
     wait_for(lambda: ('КАССА-2', True) in listed(app), what='КАССА-2 ticked')
     assert len(menu_on(desktop, app, 3)) == len(FOUND_ROWS)
