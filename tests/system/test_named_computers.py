@@ -169,6 +169,23 @@ def test_the_box_opens_from_the_keyboard_and_esc_adds_nothing(launch, desktop):
     wait_for(lambda: listed(app) == [('10.0.0.7', True), ('ALPHA', False)], what='the address')
 
 
+def test_an_empty_list_takes_a_computer_by_hand(launch, desktop):
+    app = launch(network=found(), answers={})
+    lst = app.control(cls='ListBox')
+    wait_for(lambda: desktop.inspect('acc', lst['hwnd'])['self']['description'], what='the reason')
+    x, y, w, h = lst['screen']
+    desktop.click(x + w // 2, y + h // 2, button=3)
+    wait_for(lambda: desktop.inspect('menu')['menus'], what='the menu')
+    choose(desktop, wait_for(desktop.menu_items, what="the menu's rows"), ADD, FOUND_ROWS)
+    the_box(desktop)
+    desktop.type('ws5.corp.example')
+    desktop.key('Return')
+    wait_for(lambda: listed(app) == [('ws5.corp.example', True)], what='the computer')
+    # No longer empty, the list tells readers no more why it was.
+    acc = desktop.inspect('acc', lst['hwnd'])
+    assert acc['count'] == 1 and acc['self']['description'] is None
+
+
 def test_the_policys_computers_are_listed_for_a_user_with_none_and_cannot_be_removed(
         launch, desktop, policy):
     for number, name in ((1, 'КАССА-2'), (2, '\\\\10.1.2.15'), (3, 'ALPHA')):
