@@ -30,8 +30,9 @@ constexpr std::size_t MostTextUnits = 65000;
 // reads a program's name. No option after it: the window. Then options, each a
 // word as CommandLineToArgvW splits and unquotes them, starting with "/" (or
 // quoted, when it is /?, /to: or /cp:): /? (the usage, whatever else is
-// given), /to:NAME[,NAME...] (repeatable; * for every computer; a name's
-// leading \\ is dropped), /cp:NUMBER or /cp:utf-8 (the code page of standard
+// given), /to:NAME[,NAME...] (repeatable; * for every computer; @FILE, kept
+// as a name, for the names of a file (app/NameFiles.h); a name's leading
+// backslashes are dropped), /cp:NUMBER or /cp:utf-8 (the code page of standard
 // input). From the first word that is not an option to the end of the line is
 // the text, without its leading and trailing blanks, its quotes and
 // backslashes read as in a word and its blanks as written. A quote left open

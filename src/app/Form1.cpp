@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr ui::Font ControlFont{u"MS Sans Serif", 9.75f, 204};
-
 // The Command1 buttons by their CommandIndex.
 constexpr ui::ButtonDesign CommandButtons[] = {
     {{60, 3420, 1875, 375}, u"Отправить", ControlFont, 1, false},
@@ -36,7 +34,10 @@ Form1::Form1()
       MnuTrayExit(MnuTray, u"Выход", true),
       MnuList(window, u"Список"),
       MnuListCheckAll(MnuList, u"Отметить все", true),
-      MnuListUncheckAll(MnuList, u"Снять все отметки", true) {
+      MnuListUncheckAll(MnuList, u"Снять все отметки", true),
+      MnuList1(MnuList, u"-", true),
+      MnuListAdd(MnuList, u"Добавить компьютер…", true),
+      MnuListRemove(MnuList, u"Убрать из списка", true) {
     for (int index = CmdSend; index <= CmdRefresh; ++index) {
         Command1.Add(index, CommandButtons[index]);
     }
@@ -61,6 +62,9 @@ Form1::Form1()
     List1.SetContextMenu(MnuList);
     MnuListCheckAll.Click = [this] { List1.CheckAll(true); };
     MnuListUncheckAll.Click = [this] { List1.CheckAll(false); };
+    List1.MenuOpening = [this] { PrepareListMenu(*this); };
+    MnuListAdd.Click = [this] { AddComputerByHand(*this); };
+    MnuListRemove.Click = [this] { RemoveComputerByHand(*this); };
     Text1.Change = [this] { Label3.Hide(); };
     MnuTrayShow.Click = [this] { ShowFromTray(*this); };
     MnuTrayHide.Click = [this] { HideToTray(*this); };

@@ -5,12 +5,23 @@
 // and apply the results.
 #pragma once
 
+#include "network/ComputerNames.h"
 #include "app/MainWindowState.h"
 #include "app/WindowLayout.h"
 #include "network/ComputerSources.h"
 #include "network/NetworkEnumeration.h"
 #include "tray/TrayIcon.h"
 #include "ui/Toolkit.h"
+
+// The window's controls, the toolkit's default font aside, and its boxes.
+inline constexpr ui::Font ControlFont{u"MS Sans Serif", 9.75f, 204};
+
+// The computers List1 lists whatever the sources find (NamedComputers), and
+// their names, each once whatever its case, that the sources' names yield to.
+struct NamedRecords {
+    std::vector<NamedComputer> computers;
+    DistinctNames names;
+};
 
 struct Form1 {
     Form1();
@@ -31,11 +42,15 @@ struct Form1 {
     ui::Menu MnuList;
     ui::MenuItem MnuListCheckAll;
     ui::MenuItem MnuListUncheckAll;
+    ui::MenuItem MnuList1;
+    ui::MenuItem MnuListAdd;
+    ui::MenuItem MnuListRemove;
 
     MainWindowState state;
     NetworkRecords network;
     TrayRecords tray;
     SearchRecords search;
+    NamedRecords named;
 };
 
 // Form1.cpp: start-up, the command dispatch and shut-down.
@@ -59,10 +74,21 @@ void RestoreTrayIcon(Form1& form);
 
 // NetworkRefresh.cpp: filling List1 from the browse list, the directory and WS-Discovery.
 void RefreshNetwork(Form1& form);
+// Clears List1 and lists the named computers, then the sources' names.
 void FillComputerList(Form1& form);
 // Ends the search: answers still to come are dropped, and the rows discovery
 // added leave NetResources (List1 keeps them until it is filled again).
 void StopSearch(Form1& form);
+
+// HandAdded.cpp: computers the user names in List1's menu, kept per user.
+// Asks for a name and lists it, ticked, at once and at every refresh.
+void AddComputerByHand(Form1& form);
+// Takes the current item out of the user's own, and out of List1 unless a
+// source found it too.
+void RemoveComputerByHand(Form1& form);
+// Before List1's menu opens: «Убрать из списка» is there for a computer the
+// user added and for no other; while a send is under way nothing is added.
+void PrepareListMenu(Form1& form);
 
 // WindowSend.cpp: sending Text1 to the ticked computers.
 // Sends to every ticked computer side by side; the window answers meanwhile,

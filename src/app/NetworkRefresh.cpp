@@ -1,6 +1,7 @@
-// Filling List1 from its sources in their order (SourceAfter): the browse list
-// here, the directory and WS-Discovery on workers. The workers post their
-// answers back, and only those of the latest refresh count.
+// Filling List1 from its sources in their order (SourceAfter): the named
+// computers and the browse list here, the directory and WS-Discovery on
+// workers. The workers post their answers back, and only those of the latest
+// refresh count; a name the list holds as a named computer is not listed again.
 #include <atomic>
 
 #include "app/Form1.h"
@@ -15,7 +16,8 @@ void ShowSearchState(Form1& form) { form.List1.SetEmptyText(EmptyListText(form.s
 
 void AddDiscoveredComputer(Form1& form, std::uint32_t generation, const std::u16string& name) {
     if (generation != form.search.generation) return;
-    if (AddDiscoveredRow(form.network.NetResources, form.search.discovered, name)) {
+    if (AddDiscoveredRow(form.network.NetResources, form.search.discovered, name) &&
+        !form.named.names.Holds(name)) {
         form.List1.AddItem(name);
     }
 }
@@ -76,7 +78,7 @@ void TakeDirectoryAnswer(Form1& form, std::uint32_t generation, DirectoryOutcome
         std::vector<NetResourceEntry> rows;
         for (const std::u16string& name : names) {
             AddServerRow(rows, name);
-            form.List1.AddItem(name);
+            if (!form.named.names.Holds(name)) form.List1.AddItem(name);
         }
         form.network.NetResources = std::move(rows);
         return;
@@ -110,17 +112,28 @@ void StartDirectoryRead(Form1& form) {
     }
 }
 
+// Clears List1 and lists the named computers in it, each once.
+void ListNamedComputers(Form1& form) {
+    form.List1.Clear();
+    NamedRecords& named = form.named;
+    named.names = DistinctNames{};
+    for (const NamedComputer& computer : named.computers) {
+        if (named.names.Add(computer.name)) form.List1.AddItem(computer.name);
+    }
+}
+
 }  // namespace
 
 void RefreshNetwork(Form1& form) {
     StopSearch(form);
     form.window.SetPointer(ui::Pointer::Hourglass);
+    form.named.computers = NamedComputers();
     if (EnumerateNetworkAnew(form.network)) {
         FillComputerList(form);
         AskAfter(form, ComputerSource::BrowseList, ListingOf(form.network.NetResources));
     } else {
         // The directory's answer fills it, or the browse list's table when it has none.
-        form.List1.Clear();
+        ListNamedComputers(form);
         AskAfter(form, ComputerSource::BrowseList, Listing::NoRows);
     }
     form.window.SetPointer(ui::Pointer::Default);
@@ -128,9 +141,9 @@ void RefreshNetwork(Form1& form) {
 }
 
 void FillComputerList(Form1& form) {
-    form.List1.Clear();
+    ListNamedComputers(form);
     for (const std::u16string& name : ComputerNamesIn(form.network.NetResources)) {
-        form.List1.AddItem(name);
+        if (!form.named.names.Holds(name)) form.List1.AddItem(name);
     }
 }
 

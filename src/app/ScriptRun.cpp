@@ -4,6 +4,7 @@
 
 #include "platform/Console.h"
 #include "app/InputText.h"
+#include "app/NameFiles.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -68,6 +69,7 @@ ScriptCommand ReadScriptCommand(std::u16string_view commandLine,
     ScriptCommand command = ParseCommandLine(commandLine, modulePath);
     if (command.kind == StartKind::Window) return command;
     platform::AttachParentConsole();
+    TakeNameFiles(command);
     if (command.kind == StartKind::Send && command.textFromInput) TakeStandardInput(command);
     if (command.kind == StartKind::Usage) ShowUsage();
     if (command.kind == StartKind::Wrong) PrintMistake(command.mistake);

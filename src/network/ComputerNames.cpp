@@ -26,3 +26,8 @@ bool DistinctNames::Add(std::u16string_view name) {
     names_.emplace_back(name);
     return true;
 }
+
+bool DistinctNames::Holds(std::u16string_view name) const {
+    const auto holds = [&](int at) { return SameComputerName(names_[static_cast<std::size_t>(at)], name); };
+    return index_.Find(HashOf(FoldName(name)), holds) >= 0;
+}

@@ -16,6 +16,7 @@ class DistinctNames {
 public:
     // Adds name unless it is there already; true when it was added.
     bool Add(std::u16string_view name);
+    bool Holds(std::u16string_view name) const;
     std::vector<std::u16string> Take() { return std::move(names_); }
 
 private:

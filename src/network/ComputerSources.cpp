@@ -1,9 +1,12 @@
-// The order of the computer list's sources, what an empty list says, the
-// rows discovery adds, and every computer for /to:*.
+// The order of the computer list's sources, the named computers, what an
+// empty list says, the rows discovery adds, and every computer for /to:*.
 #include "network/ComputerSources.h"
 
 #include "network/ComputerNames.h"
 #include "platform/Threads.h"
+
+#include "network/NameCheck.h"
+#include "settings/ComputerLists.h"
 
 std::u16string EmptyListText(const SearchState& state) {
     if (state.asking) return u"Идёт поиск…";
@@ -124,5 +127,19 @@ std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times) {
         }
         source = SourceAfter(source, listing);
     }
+    for (NamedComputer& named : NamedComputers()) names.push_back(std::move(named.name));
     return names;
+}
+
+std::vector<NamedComputer> NamedComputers() {
+    std::vector<NamedComputer> named;
+    const auto take = [&named](const std::vector<std::u16string>& texts, bool byHand) {
+        for (const std::u16string& text : texts) {
+            CheckedName checked = CheckComputerName(text);
+            if (checked.mistake.empty()) named.push_back({std::move(checked.name), byHand});
+        }
+    };
+    take(ReadPolicyComputers(), false);
+    take(ReadAddedComputers(), true);
+    return named;
 }

@@ -66,8 +66,18 @@ struct SearchRecords {
     DiscoveryTimes times;
 };
 
+// The computers named rather than found, listed whatever the sources above
+// find: the policy's, then those the user added by hand, each checked as a
+// typed name is (network/NameCheck.h); what names no computer is left out.
+// The same name may come twice.
+struct NamedComputer {
+    std::u16string name;
+    bool byHand = false;   // the user's own, which the user may remove
+};
+std::vector<NamedComputer> NamedComputers();
+
 // Every computer the window would list, for a start without a window: the
 // sources asked in the window's order (SourceAfter), WS-Discovery where it is
-// allowed, listening as long as the window's search does. Waits for the
-// answers on the calling thread.
+// allowed, listening as long as the window's search does, then the named
+// ones. Waits for the answers on the calling thread.
 std::vector<std::u16string> EveryComputer(const DiscoveryTimes& times);

@@ -15,6 +15,7 @@ constexpr std::uint32_t KeyWrite = 0x20006;
 constexpr std::uint32_t KeyRead = 0x20019;
 constexpr std::uint32_t RegSz = 1;
 constexpr std::uint32_t RegExpandSz = 2;
+constexpr std::uint32_t RegMultiSz = 7;
 constexpr std::uint32_t RegDword = 4;
 constexpr std::uint32_t RegQword = 11;
 constexpr std::uint32_t RegCreatedNewKey = 1;

@@ -17,3 +17,7 @@ constexpr char16_t PolicyBaseValue[] = u"Base";
 // REG_DWORD WSDiscovery: 0 never probe, 1 probe.
 constexpr char16_t PolicyDiscoveryKey[] = u"Software\\Policies\\pellwyn\\Discovery";
 constexpr char16_t PolicyWsDiscoveryValue[] = u"WSDiscovery";
+
+// The computers listed for every user, one REG_SZ a value named 1, 2, …, as
+// Group Policy writes a list.
+constexpr char16_t PolicyComputersKey[] = u"Software\\Policies\\pellwyn\\Computers";

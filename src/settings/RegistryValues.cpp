@@ -29,21 +29,28 @@ constexpr std::int32_t NotFound = 2;
 
 bool IsText(std::uint32_t type) { return type == platform::RegSz || type == platform::RegExpandSz; }
 
-bool ReadTextValue(platform::RegKey key, const char16_t* name, std::u16string& text,
-                   bool expandable = false) {
+// The value's whole units when it has the type kind, or with expandable any text.
+bool ReadUnits(platform::RegKey key, const char16_t* name, std::uint32_t kind,
+               std::u16string& read, std::uint32_t& size, bool expandable = false) {
+    const auto fits = [&](std::uint32_t type) { return type == kind || (expandable && IsText(type)); };
     std::uint32_t type = 0;
-    std::uint32_t size = 0;
+    size = 0;
     if (platform::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != 0 ||
-        !(type == platform::RegSz || (expandable && IsText(type))) || size > MostTextBytes) {
+        !fits(type) || size > MostTextBytes) {
         return false;
     }
     // One unit more than asked for: room for an odd last byte.
-    std::u16string read(size / 2 + 1, u'\0');
-    if (platform::RegQueryValueExW(key, name, nullptr, &type,
-                                   reinterpret_cast<std::uint8_t*>(&read[0]), &size) != 0 ||
-        !(type == platform::RegSz || (expandable && IsText(type)))) {
-        return false;
-    }
+    read.assign(size / 2 + 1, u'\0');
+    return platform::RegQueryValueExW(key, name, nullptr, &type,
+                                      reinterpret_cast<std::uint8_t*>(&read[0]), &size) == 0 &&
+           fits(type);
+}
+
+bool ReadTextValue(platform::RegKey key, const char16_t* name, std::u16string& text,
+                   bool expandable = false) {
+    std::u16string read;
+    std::uint32_t size = 0;
+    if (!ReadUnits(key, name, platform::RegSz, read, size, expandable)) return false;
     // Whole units up to the first NUL, if the value has one.
     std::size_t length = 0;
     while (length < size / 2 && read[length] != u'\0') ++length;
@@ -131,4 +138,40 @@ bool ReadDwordAt(platform::RegKey root, const std::u16string& path, const char16
 bool ReadTextAt(platform::RegKey root, const std::u16string& path, const char16_t* name,
                 std::u16string& text) {
     return WithKey(root, path, [&](platform::RegKey key) { return ReadTextValue(key, name, text); });
+}
+
+bool ReadTextListAt(platform::RegKey root, const std::u16string& path, const char16_t* name,
+                    std::vector<std::u16string>& texts) {
+    return WithKey(root, path, [&](platform::RegKey key) {
+        std::u16string read;
+        std::uint32_t size = 0;
+        if (!ReadUnits(key, name, platform::RegMultiSz, read, size)) return false;
+        read.resize(size / 2);
+        std::vector<std::u16string> found;
+        std::size_t start = 0;
+        while (start < read.size()) {
+            std::size_t end = read.find(u'\0', start);
+            if (end == std::u16string::npos) end = read.size();
+            if (end > start) found.push_back(read.substr(start, end - start));
+            start = end + 1;
+        }
+        texts = std::move(found);
+        return true;
+    });
+}
+
+bool WriteTextList(platform::RegKey root, const std::u16string& path, const char16_t* name,
+                   const std::vector<std::u16string>& texts) {
+    std::u16string data;
+    for (const std::u16string& text : texts) data.append(text).push_back(u'\0');
+    data.push_back(u'\0');
+    platform::RegKey key = 0;
+    std::uint32_t disposition = 0;
+    if (OpenSettingsKey(root, path, platform::KeyWrite, &key, &disposition) != 0) return false;
+    const bool written =
+        platform::RegSetValueExW(key, name, 0, platform::RegMultiSz,
+                                 reinterpret_cast<const std::uint8_t*>(data.data()),
+                                 static_cast<std::uint32_t>(data.size() * sizeof(char16_t))) == 0;
+    platform::RegCloseKey(key);
+    return written;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 
@@ -41,3 +42,13 @@ PolicyValue ReadPolicyNumber(platform::RegKey root, const std::u16string& path,
 // of at most 32,768 units, up to its first NUL.
 PolicyValue ReadPolicyText(platform::RegKey root, const std::u16string& path,
                            const char16_t* name, std::u16string& text);
+
+// The REG_MULTI_SZ name of root\path as its texts, read without creating the
+// key; false, and texts untouched, when the key is missing or the value is
+// not such a list of at most 32,768 units. Empty texts are left out.
+bool ReadTextListAt(platform::RegKey root, const std::u16string& path, const char16_t* name,
+                    std::vector<std::u16string>& texts);
+// Writes texts as the REG_MULTI_SZ name of root\path, creating the key when
+// missing; false when that failed.
+bool WriteTextList(platform::RegKey root, const std::u16string& path, const char16_t* name,
+                   const std::vector<std::u16string>& texts);

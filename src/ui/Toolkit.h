@@ -197,12 +197,24 @@ public:
     CheckList& operator=(const CheckList&) = delete;
 
     Event<void(ClickSource source)> Click;   // ticks changed
+    // Raised just before the context menu opens, for the current item (a
+    // right click on an item makes it the current one first).
+    Event<void()> MenuOpening;
 
     void Clear();
     void AddItem(const std::u16string& text);   // at its sorted place, unticked
+    void RemoveItem(int index);
     int Count() const;
+    // An item's whole text. One wider than the list is drawn shortened in its
+    // middle (ui/MiddleEllipsis.h), and its whole text shows in a tooltip
+    // while the pointer rests on it or the keyboard has made it current.
     std::u16string Item(int index) const;
     bool Checked(int index) const;
+    // Ticks or unticks one item; raises no Click.
+    void SetChecked(int index, bool checked);
+    // The current item, -1 when there is none; making one current scrolls it into view.
+    int Current() const;
+    void SetCurrent(int index);
     // Ticks or unticks every item, then raises Click once.
     void CheckAll(bool checked);
     // The menu that opens when the user asks for one on the list (a right
@@ -295,12 +307,30 @@ public:
     Event<void()> Click;
 
     void SetEnabled(bool enabled);
+    // A hidden item is left out of its menu, in place of being shown greyed.
+    void SetVisible(bool visible);
 
     Impl& impl() { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// A small box that asks for one line of text: the prompt above it, OK and Cancel.
+struct InputBoxDesign {
+    const char16_t* title = u"";
+    const char16_t* prompt = u"";      // names the text field for screen readers too
+    const char16_t* okCaption = u"ОК";
+    const char16_t* cancelCaption = u"Отмена";
+    Font font;                         // at the window's DPI, as its controls' fonts
+    int maxLength = 0;
+};
+
+// Modal: Enter is OK, Esc is Cancel. On OK check(text) answers why the text
+// cannot be taken, and the box shows it and stays, or an empty text, and the
+// box closes with true and text as check left it. Cancel: false.
+bool InputBox(Window& owner, const InputBoxDesign& design, std::u16string& text,
+              util::FunctionRef<std::u16string(std::u16string&)> check);
 
 // The application and the screen.
 const char16_t* AppTitle();

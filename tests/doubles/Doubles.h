@@ -50,6 +50,18 @@ struct WarningBoxCall {
 };
 std::vector<WarningBoxCall>& WarningBoxes();
 
+// The boxes that ask for a line: what the user types into each, in turn
+// (nothing: Cancel), and what each box showed.
+struct InputBoxCall {
+    std::u16string title, prompt;
+    std::vector<std::u16string> mistakes;   // shown in it, one for each refused text
+};
+struct InputBoxSettings {
+    std::vector<std::optional<std::u16string>> typed;   // taken from the front
+    std::vector<InputBoxCall> calls;
+};
+InputBoxSettings& InputBoxes();
+
 // The outer frame the double adds around the client area, twips.
 constexpr float FrameWidth = 120;
 constexpr float FrameHeight = 405;
@@ -177,12 +189,16 @@ struct ui::CheckList::Impl {
     void ClickItem(int index);
     // The user presses Space on item i, the current one.
     void PressSpace(int index);
-    // The user asks for the list's menu: it pops up, if the list has one.
+    // The user asks for the list's menu: it pops up, if the list has one,
+    // for the current item; a right click on an item makes it current first.
     void AskForMenu();
+    void RightClick(int index);
+    int current = -1;
     Menu* contextMenu = nullptr;
     // Items in the list's order, each after the equal ones added before it.
     std::vector<std::pair<std::u16string, bool>>& Items();
     void Add(const std::u16string& text);
+    void Remove(int index);
     void Clear();
     std::u16string emptyText;
     // What the user sees in the list's area: the empty text while it has no items.
@@ -216,5 +232,6 @@ struct ui::MenuItem::Impl {
     MenuItem* self = nullptr;
     std::u16string caption;
     bool enabled = true;
+    bool visible = true;
     void Choose();
 };

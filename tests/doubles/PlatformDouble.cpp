@@ -127,6 +127,7 @@ void Reset() {
     Journal().clear();
     Screen() = ScreenSettings{};
     WarningBoxes().clear();
+    InputBoxes() = InputBoxSettings{};
     Shell() = ShellSettings{};
     Taskbar() = TaskbarSettings{};
     Network() = NetworkSettings{};

@@ -53,6 +53,11 @@ ScreenSettings& Screen() {
     return settings;
 }
 
+InputBoxSettings& InputBoxes() {
+    static InputBoxSettings settings;
+    return settings;
+}
+
 std::vector<WarningBoxCall>& WarningBoxes() {
     static std::vector<WarningBoxCall> boxes;
     return boxes;
@@ -266,7 +271,14 @@ void CheckList::Impl::PressSpace(int index) {
 }
 
 void CheckList::Impl::AskForMenu() {
-    if (contextMenu != nullptr) Note("List1.PopupMenu=" + doubles::Utf8(contextMenu->impl().caption));
+    if (contextMenu == nullptr) return;
+    if (self->MenuOpening) self->MenuOpening();
+    Note("List1.PopupMenu=" + doubles::Utf8(contextMenu->impl().caption));
+}
+
+void CheckList::Impl::RightClick(int index) {
+    current = index;
+    AskForMenu();
 }
 
 // Sorting what was added since the last read keeps a refill at n log n.
@@ -286,9 +298,17 @@ std::vector<std::pair<std::u16string, bool>>& CheckList::Impl::Items() {
 
 void CheckList::Impl::Add(const std::u16string& text) { items_.emplace_back(text, false); }
 
+void CheckList::Impl::Remove(int index) {
+    Items();
+    items_.erase(items_.begin() + index);
+    sorted_ = items_.size();
+    current = -1;
+}
+
 void CheckList::Impl::Clear() {
     items_.clear();
     sorted_ = 0;
+    current = -1;
 }
 
 std::u16string CheckList::Impl::ShownText() { return items_.empty() ? emptyText : u""; }
@@ -306,7 +326,30 @@ void CheckList::Clear() {
     impl_->Clear();
 }
 
-void CheckList::AddItem(const std::u16string& text) { impl_->Add(text); }
+void CheckList::AddItem(const std::u16string& text) {
+    // The current item stays the current one, at its new place.
+    const int current = impl_->current;
+    const std::u16string was = current >= 0 ? Item(current) : u"";
+    impl_->Add(text);
+    if (current >= 0) {
+        const auto& items = impl_->Items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].first == was) impl_->current = static_cast<int>(i);
+        }
+    }
+}
+
+void CheckList::RemoveItem(int index) {
+    Note("List1.RemoveItem=" + doubles::Utf8(Item(index)));
+    impl_->Remove(index);
+}
+
+void CheckList::SetChecked(int index, bool checked) {
+    impl_->Items()[static_cast<std::size_t>(index)].second = checked;
+}
+
+int CheckList::Current() const { return impl_->current; }
+void CheckList::SetCurrent(int index) { impl_->current = index; }
 
 int CheckList::Count() const { return static_cast<int>(impl_->Items().size()); }
 std::u16string CheckList::Item(int index) const {
@@ -391,6 +434,11 @@ MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
 }
 MenuItem::~MenuItem() = default;
 
+void MenuItem::SetVisible(bool visible) {
+    Note("Menu." + doubles::Utf8(impl_->caption) + (visible ? "=shown" : "=hidden"));
+    impl_->visible = visible;
+}
+
 void MenuItem::SetEnabled(bool enabled) {
     Note("Menu." + doubles::Utf8(impl_->caption) + (enabled ? "=enabled" : "=disabled"));
     impl_->enabled = enabled;
@@ -434,6 +482,25 @@ bool OnAnyMonitor(float left, float top, float width, float height) {
         return left < m.left + m.width && right > m.left && top < m.top + m.height &&
                bottom > m.top;
     });
+}
+
+bool InputBox(Window&, const InputBoxDesign& design, std::u16string& text,
+              util::FunctionRef<std::u16string(std::u16string&)> check) {
+    Note(std::string("InputBox=") + doubles::Utf8(design.title));
+    auto& boxes = doubles::InputBoxes();
+    boxes.calls.push_back({design.title, design.prompt, {}});
+    while (!boxes.typed.empty() && boxes.typed.front()) {
+        std::u16string typed = *boxes.typed.front();
+        boxes.typed.erase(boxes.typed.begin());
+        const std::u16string mistake = check(typed);
+        if (mistake.empty()) {
+            text = typed;
+            return true;
+        }
+        boxes.calls.back().mistakes.push_back(mistake);
+    }
+    if (!boxes.typed.empty()) boxes.typed.erase(boxes.typed.begin());
+    return false;
 }
 
 void WarningBox(Window& owner, const std::u16string& text, const std::u16string& title) {

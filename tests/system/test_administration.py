@@ -45,6 +45,10 @@ CLASSES = {'User', 'Machine', 'Both'}
 RECEIVING = ('SYSTEM\\CurrentControlSet\\Control\\Terminal Server', 'AllowRemoteRPC', 'REG_DWORD')
 
 
+# How a list's values are named, as Group Policy writes a <list> with valuePrefix="".
+LIST_VALUES = '1, 2, …'
+
+
 def program_policy():
     """The key path and value names the program reads, from src/settings/Policy.h."""
     header = (ROOT / 'src' / 'settings' / 'Policy.h').read_text()
@@ -53,13 +57,14 @@ def program_policy():
     root = re.search(r'constexpr platform::RegKey PolicyRoot = (0x[0-9a-fA-F]+)u?;', header)
     assert root, 'Policy.h declares no PolicyRoot'
     needed = ('PolicyDirectoryKey', 'PolicyServerValue', 'PolicyBaseValue', 'PolicyDiscoveryKey',
-              'PolicyWsDiscoveryValue')
+              'PolicyWsDiscoveryValue', 'PolicyComputersKey')
     missing = [n for n in needed if n not in strings]
     assert not missing, f'Policy.h lacks {missing}'
     return int(root.group(1), 16), {
         (strings['PolicyDirectoryKey'], strings['PolicyServerValue'], 'REG_SZ'),
         (strings['PolicyDirectoryKey'], strings['PolicyBaseValue'], 'REG_SZ'),
         (strings['PolicyDiscoveryKey'], strings['PolicyWsDiscoveryValue'], 'REG_DWORD'),
+        (strings['PolicyComputersKey'], LIST_VALUES, 'REG_SZ'),
     }
 
 
@@ -240,7 +245,13 @@ def registry_values(admx):
         for element in (elements if elements is not None else []):
             kind = {'text': 'REG_SZ', 'decimal': 'REG_DWORD', 'boolean': 'REG_DWORD',
                     'multiText': 'REG_MULTI_SZ'}.get(local(element), local(element))
-            values.add((element.get('key', key), element.get('valueName'), kind))
+            name = element.get('valueName')
+            if local(element) == 'list':
+                # Without a prefix the values are 1, 2, …; with one, PREFIX1, PREFIX2, …
+                prefix = element.get('valuePrefix')
+                name = LIST_VALUES if prefix == '' else f'{prefix}1, {prefix}2, …'
+                kind = 'REG_SZ'
+            values.add((element.get('key', key), name, kind))
     return values
 
 
@@ -312,6 +323,14 @@ def test_the_templates_follow_the_schemas_rules_and_set_what_the_program_reads()
     pytest.param('admx', 'key="SYSTEM\\CurrentControlSet\\Control\\Terminal Server"',
                  'key="Software\\Policies\\Terminal Server"', 'registry values',
                  id='receiving-key-elsewhere'),
+    pytest.param('admx', 'valuePrefix=""', 'valuePrefix="Computer"', 'registry values',
+                 id='list-values-prefixed'),
+    pytest.param('admx', '<list id="ComputersList" key="Software\\Policies\\pellwyn\\Computers"',
+                 '<list id="ComputersList" key="Software\\Policies\\pellwyn\\Names"',
+                 'registry values', id='list-under-another-key'),
+    pytest.param('en-US', '<listBox refId="ComputersList">Computers (name, DNS name or IPv4 address):'
+                 '</listBox>', '<textBox refId="ComputersList"><label>Computers:</label></textBox>',
+                 '<textBox> for a <list> element', id='list-shown-as-text'),
 ])
 def test_the_template_check_finds_each_fault(file, old, new, problem):
     admx, adml = template_texts()
@@ -337,7 +356,7 @@ def test_each_language_says_it_in_its_own_language_and_names_the_registry_values
                 continue
             assert bool(CYRILLIC.search(text)) == (language == 'ru-RU'), (language, string_id)
         explained = texts['Directory_Help'] + texts['WSDiscovery_Help'] + \
-            texts['AllowRemoteRPC_Help']
+            texts['AllowRemoteRPC_Help'] + texts['Computers_Help']
         for key, value, kind in wanted | {RECEIVING}:
             for needed in ('HKEY_LOCAL_MACHINE\\' + key, value, kind):
                 assert needed in explained, (language, needed)

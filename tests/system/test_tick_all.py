@@ -70,7 +70,9 @@ def from_the_mouse(item):
         assert menu['screen'][:2] == list(at)              # at the pointer
         desktop.screenshot(f'{name}-menu')
         rows = desktop.menu_items()
-        assert len(rows) == 2 and all(r['enabled'] for r in rows)
+        # Ticking, unticking, and adding a computer: the one under the
+        # pointer was found, so it cannot be removed.
+        assert len(rows) == 3 and all(r['enabled'] for r in rows)
         desktop.click(*rows[item]['centre'])
     return choose
 

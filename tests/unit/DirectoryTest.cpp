@@ -118,7 +118,10 @@ TEST_F(DirectoryTest, ABrowseListWithComputersWinsAndTheDirectoryIsNotAsked) {
     Refresh();
     EXPECT_EQ(Items(), std::vector<std::u16string>{u"BROWSED"});
     EXPECT_FALSE(Asked());
-    EXPECT_TRUE(JournalOf("RegOpenKeyExW").empty());
+    // Not even its setting is read.
+    for (const std::string& opened : JournalOf("RegOpenKeyExW")) {
+        EXPECT_EQ(opened.find("\\Directory"), std::string::npos) << opened;
+    }
 }
 
 TEST_F(DirectoryTest, AWorkgroupComputerWithoutTheSettingAsksNobody) {

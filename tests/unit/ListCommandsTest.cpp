@@ -51,19 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
                                [](Form1& f) { f.MnuListUncheckAll.impl().Choose(); }, false}),
     CaseName<TickCase>);
 
-TEST_F(ListCommandsTest, TheListsMenuHasItsTwoCommands) {
+TEST_F(ListCommandsTest, TheListsMenuHasItsCommands) {
     form = std::make_unique<Form1>();
     const auto& items = form->MnuList.impl().items;
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0]->caption, u"Отметить все");
-    EXPECT_EQ(items[1]->caption, u"Снять все отметки");
-    EXPECT_TRUE(items[0]->enabled && items[1]->enabled);
+    ASSERT_EQ(items.size(), 5u);
+    const std::u16string captions[] = {u"Отметить все", u"Снять все отметки", u"-",
+                                       u"Добавить компьютер…", u"Убрать из списка"};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->caption, captions[i]);
+        EXPECT_TRUE(items[i]->enabled);
+    }
 }
 
 TEST_F(ListCommandsTest, AskingForTheListsMenuPopsItUpAndChangesNothing) {
     StartWithComputers();
     form->List1.impl().AskForMenu();
-    EXPECT_EQ(doubles::Journal(), std::vector<std::string>{"List1.PopupMenu=Список"});
+    // No computer of these was added by hand: nothing to take out of the list.
+    EXPECT_EQ(doubles::Journal(), (std::vector<std::string>{"Menu.Добавить компьютер…=enabled",
+                                                            "Menu.Убрать из списка=hidden",
+                                                            "List1.PopupMenu=Список"}));
     EXPECT_TRUE(Label3Shown());
     EXPECT_EQ(Ticks(), std::vector<bool>(4, false));
 }

@@ -256,25 +256,48 @@ Menu::Menu(Window&, const char16_t*) : impl_(std::make_unique<Impl>()) {
 
 Menu::~Menu() { DestroyMenu(impl_->menu); }
 
+void MenuItem::Impl::Insert() {
+    UINT place = 0;
+    for (const MenuItem::Impl* item : menu->items) {
+        if (item == this) break;
+        if (item->visible) ++place;
+    }
+    if (caption[0] == u'-' && caption[1] == u'\0') {
+        InsertMenuW(menu->menu, place, MF_BYPOSITION | MF_SEPARATOR, id, nullptr);
+    } else {
+        InsertMenuW(menu->menu, place,
+                    MF_BYPOSITION | MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id,
+                    Wide(caption));
+    }
+}
+
 MenuItem::MenuItem(Menu& menu, const char16_t* caption, bool enabled)
     : impl_(std::make_unique<Impl>()) {
     Menu::Impl& m = menu.impl();
     impl_->self = this;
     impl_->menu = &m;
     impl_->id = 1000 + static_cast<UINT>(m.items.size());
+    impl_->caption = caption;
+    impl_->enabled = enabled;
     m.items.push_back(impl_.get());
-    if (caption[0] == u'-' && caption[1] == u'\0') {
-        AppendMenuW(m.menu, MF_SEPARATOR, impl_->id, nullptr);
-    } else {
-        AppendMenuW(m.menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), impl_->id,
-                    Wide(caption));
-    }
+    impl_->Insert();
 }
 
 MenuItem::~MenuItem() = default;
 
 void MenuItem::SetEnabled(bool enabled) {
+    impl_->enabled = enabled;
     EnableMenuItem(impl_->menu->menu, impl_->id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void MenuItem::SetVisible(bool visible) {
+    if (visible == impl_->visible) return;
+    impl_->visible = visible;
+    if (visible) {
+        impl_->Insert();
+    } else {
+        RemoveMenu(impl_->menu->menu, impl_->id, MF_BYCOMMAND);
+    }
 }
 
 }  // namespace ui

@@ -118,6 +118,20 @@ inline LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // the item chosen once it has closed.
 void PopupMenuAt(HWND window, Menu& menu, POINT at);
 
+// The program's own boxes (Win32WarningBox.cpp, Win32InputBox.cpp): dialogs
+// with no controls of their own, which they make when they start.
+struct alignas(DWORD) EmptyTemplate {
+    DLGTEMPLATE dialog;
+    WORD menu, windowClass, title;
+};
+HWND AddBoxChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, DWORD exStyle,
+                 int id, HFONT font);
+// Shows box modal as a message box is: the owner disabled while it is up;
+// the box goes when closed turns true, when its owner goes or when the
+// program is asked to quit, and the focus goes back where it was. copies:
+// Ctrl+C anywhere in the box sends it WM_COPY.
+void RunBoxModal(HWND owner, HWND box, const bool& closed, bool copies);
+
 }  // namespace ui::win32
 
 struct ui::Window::Impl {
@@ -175,4 +189,10 @@ struct ui::MenuItem::Impl {
     MenuItem* self = nullptr;
     Menu::Impl* menu = nullptr;
     UINT id = 0;
+    const char16_t* caption = u"";
+    bool enabled = true;
+    bool visible = true;
+
+    // Puts the item into its menu, after the shown items before it.
+    void Insert();
 };

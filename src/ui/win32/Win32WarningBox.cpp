@@ -71,15 +71,6 @@ bool SystemBoxFits(const Box& b) {
            Width(b.all) <= Width(b.work) / 2;
 }
 
-HWND AddChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, DWORD exStyle,
-              int id, HFONT font) {
-    HWND child = CreateWindowExW(exStyle, kind, Wide(text), WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                 0, 0, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return child;
-}
-
 // The icon at the top left, the first line beside it, the names under that
 // as tall as the work area allows, the button centred below, all spaced by
 // the font's line height. The box stands in the middle of the work area, as
@@ -129,13 +120,13 @@ void Arrange(HWND box, const Box& b, HWND icon, HWND text, HWND button, HWND nam
 // before it, so the names come next, or they would be read twice.
 void Build(HWND box, Box& b) {
     SetWindowTextW(box, Wide(b.title));
-    HWND button = AddChild(box, L"BUTTON", OkCaption, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+    HWND button = AddBoxChild(box, L"BUTTON", OkCaption, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
                            0, IDOK, b.font);
     const DWORD sideways = NamesRoom(b).scrollsSideways ? WS_HSCROLL | ES_AUTOHSCROLL : 0;
-    HWND names = AddChild(box, L"EDIT", b.text.c_str() + b.names,
+    HWND names = AddBoxChild(box, L"EDIT", b.text.c_str() + b.names,
                           WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | sideways,
                           WS_EX_CLIENTEDGE, NamesId, b.font);
-    HWND icon = AddChild(box, L"STATIC", u"", SS_ICON, 0, 0, b.font);
+    HWND icon = AddBoxChild(box, L"STATIC", u"", SS_ICON, 0, 0, b.font);
     if (b.dpi == SystemDpi()) {
         b.icon = LoadIconW(nullptr, IDI_EXCLAMATION);
     } else {
@@ -144,7 +135,7 @@ void Build(HWND box, Box& b) {
             LoadImageW(nullptr, IDI_EXCLAMATION, IMAGE_ICON, size, size, 0));
     }
     SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(b.icon), 0);
-    HWND text = AddChild(box, L"STATIC", b.text.c_str(), SS_LEFT | SS_NOPREFIX, 0, TextId, b.font);
+    HWND text = AddBoxChild(box, L"STATIC", b.text.c_str(), SS_LEFT | SS_NOPREFIX, 0, TextId, b.font);
     Arrange(box, b, icon, text, button, names);
 }
 
@@ -188,43 +179,6 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// Ctrl+C copies the whole box wherever its focus is, as in a message box.
-bool IsCopyKey(HWND box, const MSG& msg) {
-    return msg.message == WM_KEYDOWN && msg.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
-           (msg.hwnd == box || IsChild(box, msg.hwnd));
-}
-
-// Modal as a message box is: the owner is disabled while the box is up, and
-// the box goes when it is closed, when its owner goes or when the program
-// is asked to quit.
-void RunModal(HWND owner, HWND box, const bool& closed) {
-    const bool ownerWasDisabled = EnableWindow(owner, FALSE) != FALSE;
-    ShowWindow(box, SW_SHOW);
-    MessageBeep(MB_ICONEXCLAMATION);
-    MSG msg;
-    while (!closed && IsWindow(box)) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (IsCopyKey(box, msg)) {
-            SendMessageW(box, WM_COPY, 0, 0);
-        } else if (!IsDialogMessageW(box, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    if (!ownerWasDisabled) EnableWindow(owner, TRUE);
-    if (IsWindow(box)) DestroyWindow(box);
-}
-
-// A dialog with no controls of its own: they are made when it starts.
-struct alignas(DWORD) EmptyTemplate {
-    DLGTEMPLATE dialog;
-    WORD menu, windowClass, title;
-};
-
 // False when the box could not be made.
 bool ShowOwnBox(Box& b) {
     EmptyTemplate shape{};
@@ -233,11 +187,47 @@ bool ShowOwnBox(Box& b) {
     HWND box = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &shape.dialog, b.owner,
                                           BoxProc, reinterpret_cast<LPARAM>(&b));
     if (box == nullptr) return false;
-    RunModal(b.owner, box, b.closed);
+    MessageBeep(MB_ICONEXCLAMATION);
+    RunBoxModal(b.owner, box, b.closed, true);
     return true;
 }
 
 }  // namespace
+
+HWND AddBoxChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, DWORD exStyle,
+                 int id, HFONT font) {
+    HWND child = CreateWindowExW(exStyle, kind, Wide(text), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                                 0, 0, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return child;
+}
+
+// Ctrl+C copies the whole box wherever its focus is, as in a message box.
+void RunBoxModal(HWND owner, HWND box, const bool& closed, bool copies) {
+    HWND focus = GetFocus();
+    const bool ownerWasDisabled = EnableWindow(owner, FALSE) != FALSE;
+    ShowWindow(box, SW_SHOW);
+    MSG msg;
+    while (!closed && IsWindow(box)) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (copies && msg.message == WM_KEYDOWN && msg.wParam == 'C' &&
+            GetKeyState(VK_CONTROL) < 0 && (msg.hwnd == box || IsChild(box, msg.hwnd))) {
+            SendMessageW(box, WM_COPY, 0, 0);
+        } else if (!IsDialogMessageW(box, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (!ownerWasDisabled) EnableWindow(owner, TRUE);
+    if (IsWindow(box)) DestroyWindow(box);
+    if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
+}
+
 }  // namespace ui::win32
 
 namespace ui {
