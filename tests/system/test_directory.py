@@ -130,13 +130,27 @@ def policy(desktop):
 
 def test_the_policy_sets_the_server_over_the_users_own_and_its_base_with_it(
         launch, desktop, directory, policy):
-    # The user's server is nowhere; the policy names the real one and no base,
-    # so the user's base, meant for the user's own server, does not apply.
+    # The user's server is nowhere; the policy names the real one and no base:
+    # the user's base belongs to the user's server, so the whole directory is read.
     set_directory(desktop, 'dirpolicy', server='127.0.0.1:1', base=f'ou=Branch,{SUFFIX}')
     desktop.reg('add', policy + r'\Directory', '/v', 'Server', '/t', 'REG_SZ',
                 '/d', f'127.0.0.1:{directory.port}', '/f', '/reg:32', check=True)
     app = launch(name='dirpolicy', fresh=False, network=neighbourhood())
-    wait_for(lambda: sorted(app.items()) == sorted(ENABLED), what='every enabled computer')
+    assert sorted(wait_for(lambda: len(app.items()) == len(ENABLED) and app.items(),
+                           what='the whole directory')) == sorted(ENABLED)
+
+
+def test_a_policy_server_that_is_not_text_means_no_directory(launch, desktop, directory, policy):
+    set_directory(desktop, 'dirbadpolicy', server=f'127.0.0.1:{directory.port}')
+    desktop.reg('add', policy + r'\Directory', '/v', 'Server', '/t', 'REG_DWORD', '/d', '1',
+                '/f', '/reg:32', check=True)
+    before = directory.connections()
+    app = launch(name='dirbadpolicy', fresh=False, network=neighbourhood())
+    # Not a word of the directory: it was never asked.
+    shown = wait_for(lambda: (empty_text(desktop, app) or '').startswith(NOT_FOUND) and
+                     empty_text(desktop, app), what='the list empty')
+    assert 'каталог' not in shown
+    assert app.items() == [] and directory.connections() == before
 
 
 def test_without_a_default_naming_context_the_first_naming_context_is_the_base(launch, desktop):

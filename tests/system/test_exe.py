@@ -226,6 +226,16 @@ def test_what_the_exes_own_start_up_leaves_out_is_not_linked():
         f'they would never run\n{words}')
 
 
+def test_no_static_object_is_destroyed_while_workers_may_still_run():
+    """The exe ends through exit(), which runs the destructors registered with
+    atexit (GCC's __tcf_N) while discovery's and the directory's workers may
+    still post to the window's queue."""
+    symbols = subprocess.run(['i686-w64-mingw32-nm', '-C', str(UNSTRIPPED)], capture_output=True,
+                             text=True, check=True).stdout
+    destroyed = re.findall(r'\b__tcf_\d+\b', symbols)
+    assert not destroyed, f'static objects destroyed at exit: {destroyed}'
+
+
 def test_a_failure_ends_the_exe_quietly_without_the_abort_box():
     """msvcrt's abort shows a box that holds a start from a scheduled task."""
     assert 'abort' not in imported_functions()

@@ -112,7 +112,11 @@ def test_a_position_off_every_monitor_is_centred(launch, desktop):
     assert abs(x - (screen['width'] - w) / 2) <= 1 and abs(y - (screen['height'] - h) / 2) <= 1
 
 
-def test_a_position_partly_off_the_screen_is_moved_onto_it_at_its_size(launch, desktop):
+def test_a_position_partly_off_the_screen_is_moved_onto_it_and_the_record_kept(launch, desktop):
     store(desktop, MeWidth=7500, MeHeight=5250, MeLeft=-3000, MeTop=900)
     app = launch(fresh=False)
     assert app.window()['rect'] == [0, 60, 500, 350]
+    close(desktop, app)
+    # Not moved by the user: the record keeps what it had.
+    assert stored(desktop)['MeLeft'] == ('REG_DWORD', -3000)
+

@@ -160,6 +160,25 @@ def test_the_setting_at_zero_means_no_probe(office):
     assert app.items() == []
 
 
+@pytest.mark.parametrize('kind, data', [
+    pytest.param('REG_SZ', '0', id='text-zero'),
+    pytest.param('REG_QWORD', '0', id='qword-zero'),
+    pytest.param('REG_BINARY', '01', id='not-a-number'),
+])
+def test_a_policy_against_probes_counts_whatever_its_type(office, kind, data):
+    lan, desktop, start = office
+    key = r'HKLM\Software\Policies\pellwyn\Discovery'
+    desktop.reg('add', key, '/v', 'WSDiscovery', '/t', kind, '/d', data, '/f', check=True)
+    try:
+        listener = lan.computer({'computer': 'QUIET\\Workgroup:WG'})
+        app = start()
+        with pytest.raises(AssertionError):
+            wait_for(listener.probes, timeout=2.0, what='a probe')
+        assert app.items() == []
+    finally:
+        desktop.reg('delete', key, '/f')
+
+
 def test_refresh_probes_afresh_and_finds_a_new_computer(office):
     lan, desktop, start = office
     first = lan.computer({'computer': 'FIRST\\Workgroup:WG'})
