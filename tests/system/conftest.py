@@ -378,28 +378,74 @@ def forbid_discovery(desktop, name='pellwyn'):
                 '/d', '0', '/f', check=True)
 
 
-def start_xvfb():
-    """A virtual display of its own. Runs started side by side may pick the same
-    free number; Xvfb's lock file, which holds the owner's process id, tells
-    which of them got it, and the other goes on to the next number."""
-    for n in range(90, 200):
-        lock = Path(f'/tmp/.X{n}-lock')
-        if lock.exists() or Path(f'/tmp/.X11-unix/X{n}').exists():
-            continue
-        xvfb = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 15
-        while xvfb.poll() is None and time.monotonic() < deadline:
-            with contextlib.suppress(OSError, ValueError):
-                if int(lock.read_text().strip()) == xvfb.pid:
-                    return xvfb, f':{n}'
-            time.sleep(0.05)
-        xvfb.kill()
+@contextlib.contextmanager
+def displays_held():
+    """The machine's display numbers to this process alone: every worker of
+    every run starts and stops its Xvfb under this lock. An Xvfb that ends
+    removes its lock file before its socket, and one that fails to start
+    removes the socket too: either, beside a start on the same number, can
+    leave the new display without the socket its clients connect to."""
+    with open('/tmp/.pellwyn-displays.lock', 'w') as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        yield
+
+
+def stop_xvfb(xvfb):
+    with displays_held():
+        xvfb.terminate()
         xvfb.wait(timeout=10)
+
+
+def start_xvfb():
+    """A virtual display of its own, at the first number nobody holds, once
+    its Xvfb has its lock file and its socket."""
+    with displays_held():
+        for n in range(90, 400):
+            lock = Path(f'/tmp/.X{n}-lock')
+            socket = Path(f'/tmp/.X11-unix/X{n}')
+            if lock.exists() or socket.exists():
+                continue
+            xvfb = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', '1024x768x24', '-nolisten',
+                                     'tcp'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 15
+            while xvfb.poll() is None and time.monotonic() < deadline:
+                with contextlib.suppress(OSError, ValueError):
+                    if int(lock.read_text().strip()) == xvfb.pid and socket.exists():
+                        return xvfb, f':{n}'
+                time.sleep(0.05)
+            xvfb.kill()
+            xvfb.wait(timeout=10)
     raise RuntimeError('no free X display')
 
 
 TEMPLATE = RUN / 'prefix-template'
+
+# Russian letters by their X names, the most used first; ё and ж early, as the
+# tests type them.
+RUSSIAN_LETTERS = {'о': 'o', 'е': 'ie', 'а': 'a', 'и': 'i', 'н': 'en', 'т': 'te', 'с': 'es',
+                   'р': 'er', 'в': 've', 'л': 'el', 'к': 'ka', 'м': 'em', 'б': 'be', 'ж': 'zhe',
+                   'ё': 'io', 'д': 'de', 'п': 'pe', 'у': 'u', 'я': 'ya', 'ы': 'yeru', 'г': 'ghe'}
+
+
+def bind_russian_letters(env):
+    """Gives Russian letters keys of the display's own before Wine starts, on
+    the keys that have nothing. Otherwise xdotool types such a letter by
+    binding it to a spare key for the one press and unbinding it at once, and
+    a Wine that reads the key map after the unbinding loses the letter."""
+    listed = subprocess.run(['xmodmap', '-pke'], env=env, capture_output=True, text=True,
+                            timeout=30)
+    if listed.returncode != 0:
+        raise RuntimeError(f'xmodmap could not read the key map: {listed.stderr}')
+    table = listed.stdout
+    free = [int(code.split()[1]) for code, _, syms in (line.partition('=') for line in
+                                                       table.splitlines())
+            if not syms.strip() and int(code.split()[1]) > 8]
+    lines = [f'keycode {code} = Cyrillic_{name} Cyrillic_{name.upper()}'
+             for code, name in zip(free, RUSSIAN_LETTERS.values())]
+    bound = subprocess.run(['xmodmap', '-'], env=env, input='\n'.join(lines) + '\n', text=True,
+                           capture_output=True, timeout=30)
+    if bound.returncode != 0:
+        raise RuntimeError(f'xmodmap could not bind the Russian letters: {bound.stderr}')
 
 
 def booted_prefix(display):
@@ -453,6 +499,7 @@ def open_desktop(work=WORK, before_wine=None):
         wait_for(lambda: subprocess.run(['xdotool', 'getdisplaygeometry'], env=d.env,
                                         capture_output=True).returncode == 0,
                  what='Xvfb')
+        bind_russian_letters(d.env)
         copy_prefix(booted_prefix(display), prefix)
         if before_wine:
             before_wine(d)
@@ -463,8 +510,7 @@ def open_desktop(work=WORK, before_wine=None):
         yield d
     finally:
         subprocess.run([*d.wrap, 'wineserver', '-k'], env=d.env, check=False)
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
+        stop_xvfb(xvfb)
 
 
 def pytest_configure(config):

@@ -7,7 +7,7 @@ import subprocess
 import pytest
 
 from conftest import neighbourhood, wait_for
-from test_command_line import copy, recipients, through_cmd  # noqa: F401 (a fixture)
+from test_command_line import OEM, copy, lines, recipients, through_cmd  # noqa: F401 (a fixture)
 from test_network import item_centre
 from test_warning_box import Listener
 
@@ -284,8 +284,10 @@ def test_a_list_file_that_cannot_be_read_exits_2_and_sends_nothing(copy):
     app = copy()
     code, printed = through_cmd(app, 'pellwyn.exe /to:A /to:@нет-такого.txt Обед')
     assert code == 2, printed
-    assert printed == ['Не удалось прочитать файл со списком компьютеров "нет-такого.txt".',
-                       'Справка: pellwyn.exe /?']
+    assert printed == []   # a mistake goes to the standard error
+    told = lines((app.folder / 'stderr.bin').read_bytes().decode(OEM))
+    assert told == ['Не удалось прочитать файл со списком компьютеров "нет-такого.txt".',
+                    'Справка: pellwyn.exe /?']
     assert recipients(app) == []
 
 
