@@ -307,3 +307,27 @@ def test_a_screen_reader_reads_the_own_box_as_it_reads_the_message_box(launch, d
     assert names_list['object']['name'] != own['text']['object']['name']
     assert names_list['object']['value'] == names_text(200)
     close(desktop, app)
+
+
+def test_a_box_that_cannot_be_made_gives_way_to_the_system_box_with_the_same_text(desktop):
+    """box_probe.exe is the toolkit's warning box alone on a system that
+    refuses to make the program's own box: the failure list of 200 names,
+    too long for the system's box, is shown in it all the same, whole,
+    rather than lost."""
+    probe = subprocess.Popen([*desktop.wrap, 'wine', str(INSPECT.parent / 'box_probe.exe')],
+                             env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        box = wait_for(lambda: desktop.inspect('msgbox')['boxes'], what='the system box')[0]
+        desktop.screenshot('box_that_cannot_be_made')
+        assert box['title'] == 'Pellwyn'
+        # The system's box: its text in a static control, no list of names.
+        assert not [c for c in box['controls'] if c['class'] == 'Edit']
+        shown = '\n'.join(c['text'] for c in box['controls'] if c['class'] == 'Static')
+        names = [f'PC{i:04d}' for i in range(1, 201)]
+        assert shown.split() == ['Не', 'удалось', 'отправить', 'сообщение', 'на', 'компьютеры:',
+                                 *names]
+        desktop.inspect('post', box['hwnd'], 273, 1, 0)   # WM_COMMAND IDOK
+        out, _ = probe.communicate(timeout=30)
+        assert out.decode().split() == ['done']
+    finally:
+        probe.kill()
