@@ -420,33 +420,6 @@ def start_xvfb():
 
 TEMPLATE = RUN / 'prefix-template'
 
-# Russian letters by their X names, the most used first; ё and ж early, as the
-# tests type them.
-RUSSIAN_LETTERS = {'о': 'o', 'е': 'ie', 'а': 'a', 'и': 'i', 'н': 'en', 'т': 'te', 'с': 'es',
-                   'р': 'er', 'в': 've', 'л': 'el', 'к': 'ka', 'м': 'em', 'б': 'be', 'ж': 'zhe',
-                   'ё': 'io', 'д': 'de', 'п': 'pe', 'у': 'u', 'я': 'ya', 'ы': 'yeru', 'г': 'ghe'}
-
-
-def bind_russian_letters(env):
-    """Gives Russian letters keys of the display's own before Wine starts, on
-    the keys that have nothing. Otherwise xdotool types such a letter by
-    binding it to a spare key for the one press and unbinding it at once, and
-    a Wine that reads the key map after the unbinding loses the letter."""
-    listed = subprocess.run(['xmodmap', '-pke'], env=env, capture_output=True, text=True,
-                            timeout=30)
-    if listed.returncode != 0:
-        raise RuntimeError(f'xmodmap could not read the key map: {listed.stderr}')
-    table = listed.stdout
-    free = [int(code.split()[1]) for code, _, syms in (line.partition('=') for line in
-                                                       table.splitlines())
-            if not syms.strip() and int(code.split()[1]) > 8]
-    lines = [f'keycode {code} = Cyrillic_{name} Cyrillic_{name.upper()}'
-             for code, name in zip(free, RUSSIAN_LETTERS.values())]
-    bound = subprocess.run(['xmodmap', '-'], env=env, input='\n'.join(lines) + '\n', text=True,
-                           capture_output=True, timeout=30)
-    if bound.returncode != 0:
-        raise RuntimeError(f'xmodmap could not bind the Russian letters: {bound.stderr}')
-
 
 def booted_prefix(display):
     """The run's Wine prefix as wineboot makes it, with the desktop named: made
@@ -499,7 +472,6 @@ def open_desktop(work=WORK, before_wine=None):
         wait_for(lambda: subprocess.run(['xdotool', 'getdisplaygeometry'], env=d.env,
                                         capture_output=True).returncode == 0,
                  what='Xvfb')
-        bind_russian_letters(d.env)
         copy_prefix(booted_prefix(display), prefix)
         if before_wine:
             before_wine(d)

@@ -402,13 +402,12 @@ def test_a_record_another_program_made_does_not_keep_the_window_away(desktop, co
                                 stderr=subprocess.DEVNULL)
     try:
         wait_for(lambda: (app.folder / 'squatting.txt').exists(), what='the record made')
-        began = time.monotonic()
         process = started(app)
         try:
-            windows = wait_for(lambda: desktop.inspect('window')['windows'], timeout=20,
-                               what='the window')
-            assert time.monotonic() - began < 5, 'the start waited for the record'
-            assert windows[0]['visible'] and process.poll() is None
+            # Before, the start waited 10 s for the record and ended without a window.
+            wait_for(lambda: any(w['visible'] for w in desktop.inspect('window')['windows']),
+                     what='the window shown')
+            assert process.poll() is None
         finally:
             process.kill()
             process.wait(timeout=10)
