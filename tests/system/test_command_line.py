@@ -272,9 +272,8 @@ def test_quotes_are_read_as_windows_programs_read_them(copy, line, names, text):
     assert all(c['bytes'] == text.encode('utf-16-le') for c in calls)
 
 
-def test_a_start_with_no_option_opens_the_window(desktop, copy):
-    app = copy(network=neighbourhood())
-    process = started(app, 'Привет')
+def opens_its_window(desktop, process):
+    """The started copy shows a window and goes on running; it ends with the check."""
     try:
         wait_for(lambda: any(w['visible'] for w in desktop.inspect('window')['windows']),
                  what='the window shown')
@@ -282,6 +281,11 @@ def test_a_start_with_no_option_opens_the_window(desktop, copy):
     finally:
         process.kill()
         process.wait(timeout=10)
+
+
+def test_a_start_with_no_option_opens_the_window(desktop, copy):
+    app = copy(network=neighbourhood())
+    opens_its_window(desktop, started(app, 'Привет'))
     assert sent_messages(app) == []
 
 
@@ -402,15 +406,8 @@ def test_a_record_another_program_made_does_not_keep_the_window_away(desktop, co
                                 stderr=subprocess.DEVNULL)
     try:
         wait_for(lambda: (app.folder / 'squatting.txt').exists(), what='the record made')
-        process = started(app)
-        try:
-            # Before, the start waited 10 s for the record and ended without a window.
-            wait_for(lambda: any(w['visible'] for w in desktop.inspect('window')['windows']),
-                     what='the window shown')
-            assert process.poll() is None
-        finally:
-            process.kill()
-            process.wait(timeout=10)
+        # Before, the start waited 10 s for the record and ended without a window.
+        opens_its_window(desktop, started(app))
     finally:
         squatter.kill()
         squatter.wait(timeout=10)
