@@ -579,11 +579,22 @@ def project_version(build=BUILD):
 
 def make_package():
     """The windows preset's package step, one run at a time: runs side by side
-    would share its staging folder."""
+    would share its staging folder. Another worker's step makes the packages
+    anew while this one reads them, so they are copied into this worker's own
+    folder, still under the lock: {'zip': path, 'msi': path}."""
+    version = project_version()
+    mine = WORK / 'package'
+    mine.mkdir(parents=True, exist_ok=True)
     with open(BUILD / 'package.lock', 'w') as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         subprocess.run(['cmake', '--build', '--preset', 'windows', '--target', 'package'],
                        cwd=ROOT, check=True, capture_output=True)
+        made = {}
+        for kind in ('zip', 'msi'):
+            name = f'Pellwyn-{version}-win32.{kind}'
+            shutil.copyfile(BUILD / name, mine / name)
+            made[kind] = mine / name
+    return made
 
 
 def wait_for_count(read, count, timeout=60.0, what='the events'):

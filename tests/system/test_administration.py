@@ -12,7 +12,7 @@ import zipfile
 
 import pytest
 
-from conftest import (BUILD, ROOT, WORK, make_package, project_version, usage_in_a_box,
+from conftest import (BUILD, ROOT, WORK, make_package, usage_in_a_box,
                       wait_for)
 
 # --- The administrative template -------------------------------------------
@@ -365,9 +365,7 @@ def test_each_language_says_it_in_its_own_language_and_names_the_registry_values
 # --- The release zip ---------------------------------------------------------
 
 def test_the_release_zip_carries_the_templates_in_their_folders_and_says_where_they_go():
-    make_package()
-    version = project_version()
-    with zipfile.ZipFile(BUILD / f'Pellwyn-{version}-win32.zip') as z:
+    with zipfile.ZipFile(make_package()['zip']) as z:
         names = set(z.namelist())
         for path in ('PolicyDefinitions/pellwyn.admx', 'PolicyDefinitions/ru-RU/pellwyn.adml',
                      'PolicyDefinitions/en-US/pellwyn.adml'):

@@ -253,9 +253,8 @@ def test_the_exe_links_no_exception_runtime():
 
 
 def test_the_package_holds_the_exe_and_the_readme():
-    make_package()
+    archive = make_package()['zip']
     version = project_version()
-    archive = BUILD / f'Pellwyn-{version}-win32.zip'
     with zipfile.ZipFile(archive) as z:
         files = sorted(name for name in z.namelist() if not name.endswith('/'))
         assert files == ['PolicyDefinitions/en-US/pellwyn.adml', 'PolicyDefinitions/pellwyn.admx',

@@ -71,7 +71,7 @@ def certificate(tmp_path_factory):
 def releases(certificate):
     """The windows preset's own release, and one built in a folder of its own
     with a higher PELLWYN_VERSION and the throwaway certificate."""
-    make_package()
+    current = make_package()
     version = project_version()
     newer = newer_than(version)
     folder = WORK / 'release' / 'newer'
@@ -84,9 +84,7 @@ def releases(certificate):
     subprocess.run(['cmake', '--build', str(folder), '--target', 'package'], check=True,
                    capture_output=True, env=dict(os.environ, PELLWYN_SIGN_PASSWORD=PASSWORD))
     return {
-        'current': {'version': version, 'build': BUILD,
-                    'zip': BUILD / f'Pellwyn-{version}-win32.zip',
-                    'msi': BUILD / f'Pellwyn-{version}-win32.msi'},
+        'current': {'version': version, 'build': BUILD, **current},
         'newer': {'version': newer, 'build': folder,
                   'zip': folder / f'Pellwyn-{newer}-win32.zip',
                   'msi': folder / f'Pellwyn-{newer}-win32.msi'},
