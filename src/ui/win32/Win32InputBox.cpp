@@ -14,7 +14,6 @@ namespace {
 constexpr int PromptId = 100;
 constexpr int FieldId = 101;
 constexpr int MistakeId = 102;
-constexpr DWORD BoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 struct Ask {
     HWND owner;
@@ -145,11 +144,7 @@ bool InputBox(Window& owner, const InputBoxDesign& design, std::u16string& text,
     using namespace ui::win32;
     Window::Impl& w = owner.impl();
     Ask a{w.hwnd, design, text, check, w.FontFor(design.font)};
-    EmptyTemplate shape{};
-    shape.dialog.style = BoxStyle;
-    shape.dialog.dwExtendedStyle = GetWindowLongW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST;
-    HWND box = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &shape.dialog, w.hwnd,
-                                          AskProc, reinterpret_cast<LPARAM>(&a));
+    HWND box = CreateBox(w.hwnd, AskProc, &a);
     if (box == nullptr) return false;
     RunBoxModal(w.hwnd, box, a.closed, false);
     return a.taken;

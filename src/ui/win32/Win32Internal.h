@@ -120,10 +120,10 @@ void PopupMenuAt(HWND window, Menu& menu, POINT at);
 
 // The program's own boxes (Win32WarningBox.cpp, Win32InputBox.cpp): dialogs
 // with no controls of their own, which they make when they start.
-struct alignas(DWORD) EmptyTemplate {
-    DLGTEMPLATE dialog;
-    WORD menu, windowClass, title;
-};
+constexpr DWORD BoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+// Such a box of owner, on top when the owner is, answered by proc with param;
+// null when the system could not make it.
+HWND CreateBox(HWND owner, DLGPROC proc, void* param);
 HWND AddBoxChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, DWORD exStyle,
                  int id, HFONT font);
 // Shows box modal as a message box is: the owner disabled while it is up;

@@ -15,7 +15,6 @@ namespace {
 // Readers and tools look for a message box's text under this id.
 constexpr int TextId = 0xFFFF;
 constexpr int NamesId = 100;
-constexpr DWORD BoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 const char16_t OkCaption[] = u"ОК";
 
 int Width(const RECT& r) { return r.right - r.left; }
@@ -181,11 +180,7 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // False when the box could not be made.
 bool ShowOwnBox(Box& b) {
-    EmptyTemplate shape{};
-    shape.dialog.style = BoxStyle;
-    shape.dialog.dwExtendedStyle = GetWindowLongW(b.owner, GWL_EXSTYLE) & WS_EX_TOPMOST;
-    HWND box = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &shape.dialog, b.owner,
-                                          BoxProc, reinterpret_cast<LPARAM>(&b));
+    HWND box = CreateBox(b.owner, BoxProc, &b);
     if (box == nullptr) return false;
     MessageBeep(MB_ICONEXCLAMATION);
     RunBoxModal(b.owner, box, b.closed, true);
@@ -193,6 +188,17 @@ bool ShowOwnBox(Box& b) {
 }
 
 }  // namespace
+
+HWND CreateBox(HWND owner, DLGPROC proc, void* param) {
+    struct alignas(DWORD) EmptyTemplate {
+        DLGTEMPLATE dialog;
+        WORD menu, windowClass, title;
+    } shape{};
+    shape.dialog.style = BoxStyle;
+    shape.dialog.dwExtendedStyle = GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &shape.dialog, owner, proc,
+                                      reinterpret_cast<LPARAM>(param));
+}
 
 HWND AddBoxChild(HWND box, const wchar_t* kind, const char16_t* text, DWORD style, DWORD exStyle,
                  int id, HFONT font) {
