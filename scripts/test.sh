@@ -46,8 +46,10 @@ for preset in tests windows asan; do
 done
 stage build-fuzz scripts/fuzz.sh --build-only
 wait
+# A build's output only when it failed.
 for preset in tests windows asan fuzz; do
-    report "build-$preset" "build $preset" >/dev/null || { report "build-$preset" "build $preset"; status=1; }
+    read -r code _ <"$logs/build-$preset.status"
+    [ "$code" -eq 0 ] || { report "build-$preset" "build $preset"; status=1; }
 done
 [ $status -eq 0 ] || exit 1
 echo "== builds ($((SECONDS - builds_begun)) s)"
