@@ -43,15 +43,32 @@ bool OnActivate(Window::Impl& w, WPARAM wParam) {
     return true;
 }
 
+// A report of the shell's on the notification icon, posted on by the window
+// to itself with the mouse code as lParam.
+constexpr UINT TrayReportMessage = WM_APP + 0x716;
+
+void RaiseTrayReport(Window::Impl& w, LPARAM code) {
+    w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
+}
+
 // The shell reports on the notification icon with message 513, the icon's id
 // as wParam and the mouse code as lParam. A real press carries key flags and
 // a position instead, and raises nothing.
+//
+// The shell sends its reports, and a sent message leaves the thread's message
+// time at the last message it took from its queue. Wine stamps the keyboard
+// focus it asks the X server for with that time when the window comes back;
+// the server ignores a request older than its last change of focus, made when
+// the window was hidden, and the keys go on to the shell. Posted on, the
+// report is handled with the time it came.
 void OnLeftButtonDown(Window::Impl& w, WPARAM wParam, LPARAM lParam) {
     const UINT code = LOWORD(lParam);
     const bool notification = w.notificationIcon != 0 && wParam == w.notificationIcon &&
                               HIWORD(lParam) == 0 && code >= WM_MOUSEFIRST &&
                               code <= WM_MOUSELAST;
-    if (notification) w.self->MouseDown(1, 0, ToTwips(static_cast<int>(code)), 0.0f);
+    if (notification && !PostMessageW(w.hwnd, TrayReportMessage, 0, code)) {
+        RaiseTrayReport(w, code);
+    }
 }
 
 // Work handed back from other threads waits in the window's own queue; this
@@ -97,6 +114,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == PostedTaskMessage) {
         Posted.RunQueued(HandleOf(hwnd));
+        return 0;
+    }
+    if (message == TrayReportMessage) {
+        RaiseTrayReport(*w, lParam);
         return 0;
     }
     switch (message) {
