@@ -22,7 +22,7 @@ packages=(cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb imag
           python3 slapd ldap-utils)
 if [ "${1:-}" = "--all" ]; then
     packages+=(wixl msitools osslsigncode openssl
-               g++ libgtest-dev libbenchmark-dev xdotool xclip python3-pytest python3-pytest-xdist python3-pil
+               g++ libgtest-dev libbenchmark-dev xdotool x11-xkb-utils xclip python3-pytest python3-pytest-xdist python3-pil
                libxml2-dev iproute2 clang libclang-rt-14-dev llvm util-linux
                samba samba-ad-dc samba-ad-provision winbind ldb-tools samba-dsdb-modules python3-samba
                wsdd wsdd2)

@@ -15,6 +15,7 @@ import contextlib
 import fcntl
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -61,6 +62,8 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=display, WINEPREFIX=str(prefix), WINEDEBUG='-all',
                         LC_ALL='ru_RU.UTF-8', WINEDLLOVERRIDES='mscoree,mshtml=')
         self._screen = None
+        self._keymap = None   # the display's keyboard as it started
+        self._keyed = {}      # letter: its key, oldest first
         self.wrap = []   # a command that runs the Wine commands, e.g. in a namespace
 
     def run(self, command, check=True, timeout=60):
@@ -110,13 +113,58 @@ class Desktop:
             time.sleep(0.05)
 
     def type(self, text):
+        self.give_keys(text)
         self.xdotool('type', '--delay', 40, text)
 
-    def paste(self, text):
-        """Puts text on the X clipboard and presses Ctrl+V.
+    # Wine gives the keys it has no virtual key for one each from a short
+    # list, in the order of their codes: only the first spare keys get one.
+    LETTER_KEYS = 6
 
-        xdotool types letters its keyboard lacks by remapping a key for each,
-        and Wine may take the first key before it has read the new map."""
+    def give_keys(self, text):
+        """Gives each letter of text that the keyboard lacks one of the first
+        spare keys, with its capital above it.
+
+        Left to itself, xdotool binds such a letter to a spare key for its one
+        press and takes the key back at once. Wine reads the keyboard's map
+        anew when told that it changed; a window that reads it late, after the
+        key was taken back, loses the letter. Here a letter keeps its key until
+        a later text needs the key for a letter of its own, and the map always
+        changes before the keys that need it are pressed."""
+        letters = [c for c in dict.fromkeys(text.lower()) if not c.isascii()]
+        for c in letters:
+            if c in self._keyed:
+                self._keyed[c] = self._keyed.pop(c)    # used last
+        missing = [c for c in letters if c not in self._keyed]
+        if not missing:
+            return
+        if len(letters) > self.LETTER_KEYS:
+            raise RuntimeError(f'more letters than spare keys: {letters}')
+        if self._keymap is None:
+            self._keymap = subprocess.run(['xkbcomp', '-xkb', self.display, '-'], env=self.env,
+                                          capture_output=True, text=True, check=True,
+                                          timeout=30).stdout
+        keymap = self._keymap
+        symbols = keymap.index('xkb_symbols')
+        codes = dict(re.findall(r'<(\w+)>\s*=\s*(\d+);', keymap[:symbols]))
+        taken = set(re.findall(r'key\s+<(\w+)>', keymap[symbols:]))
+        spare = sorted(set(codes) - taken, key=lambda name: int(codes[name]))[:self.LETTER_KEYS]
+        for c in missing:
+            free = [key for key in spare if key not in self._keyed.values()]
+            if not free:
+                # The letter longest without use gives its key up.
+                free = [self._keyed.pop(next(k for k in self._keyed if k not in letters))]
+            self._keyed[c] = free[0]
+        keys = ''.join(f'    key <{key}> {{ [ U{ord(c):04X}, U{ord(c.upper()):04X} ] }};\n'
+                       for c, key in self._keyed.items())
+        end = keymap.index('\n};', symbols)
+        path = WORK / 'keymap.xkb'
+        path.write_text(keymap[:end] + '\n' + keys + keymap[end:])
+        subprocess.run(['xkbcomp', '-w', '0', str(path), self.display], env=self.env,
+                       capture_output=True, check=True, timeout=30)
+
+    def paste(self, text):
+        """Puts text on the X clipboard and presses Ctrl+V: for texts with more
+        letters the keyboard lacks than it has spare keys (give_keys)."""
         subprocess.run(['xclip', '-selection', 'clipboard'], input=text.encode('utf-8'),
                        env=self.env, check=True, timeout=30)
         time.sleep(0.2)

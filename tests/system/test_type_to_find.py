@@ -1,4 +1,6 @@
 """Finding a computer in the list by typing the start of its name."""
+import os
+import signal
 import time
 
 import pytest
@@ -77,3 +79,16 @@ def test_cyrillic_names_are_found_by_lower_case_letters(launch, desktop, typed, 
     desktop.type(typed)
     wait_for(lambda: current(desktop, lst)[1] == name, what=f'{name} current')
     assert not any(i['ticked'] for i in app.list_items())
+
+
+def test_letters_typed_while_the_window_is_busy_are_one_search(launch, desktop):
+    # A window that stops answering while the letters come finds them all
+    # waiting when it goes on, the letters the keyboard has no key for too.
+    app, lst = start(launch)
+    os.kill(app.process.pid, signal.SIGSTOP)
+    try:
+        desktop.type('жёл')
+        time.sleep(0.3)
+    finally:
+        os.kill(app.process.pid, signal.SIGCONT)
+    wait_for(lambda: current(desktop, lst)[1] == 'ЖЁЛУДЬ', what='ЖЁЛУДЬ current')
