@@ -98,6 +98,24 @@ def test_the_right_press_opens_the_menu_as_the_state_says(launch, desktop):
     assert wait_for(lambda: shown(desktop, app), what='shown through the menu')
 
 
+@pytest.mark.parametrize('hide', [True, False], ids=['hidden', 'shown'])
+def test_a_menu_opened_by_a_press_held_a_moment_closes_on_a_click_elsewhere(launch, desktop, hide):
+    # A hand holds the button longer than xdotool's click: the menu is open
+    # before the button goes up.
+    app = launch()
+    if hide:
+        app.click_control(text='Свернуть')
+        assert wait_for(lambda: hidden(desktop, app), what='hidden')
+    desktop.press(*desktop.tray_icon(), button=3)
+    wait_for(desktop.menu_items, what='the menu on the press')
+    time.sleep(0.2)
+    desktop.release(3)
+    time.sleep(0.2)
+    desktop.click(200, 200)
+    wait_for(lambda: not desktop.inspect('menu')['menus'], what='the menu to close')
+    assert hidden(desktop, app) if hide else app.window()['visible']
+
+
 def test_exit_while_hidden_ends_the_process_and_takes_the_icon(launch, desktop):
     app = launch()
     app.click_control(text='Свернуть')

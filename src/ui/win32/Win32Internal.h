@@ -150,6 +150,7 @@ struct ui::Window::Impl {
     UINT bringBack = 0;
     std::uint32_t notificationIcon = 0;
     HWND lastFocus = nullptr;
+    bool menuOpen = false;   // a pop-up menu of the window's is being shown
     std::vector<std::pair<int, HWND>> tabOrder;
     std::vector<std::pair<Font, HFONT>> fonts;   // made for the controls at dpi
     int dpi = USER_DEFAULT_SCREEN_DPI;

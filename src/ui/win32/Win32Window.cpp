@@ -30,10 +30,17 @@ LRESULT OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // The window keeps the control that had the focus when it was deactivated and
 // gives it back on activation, as a dialog does.
+//
+// A menu of the window's closes when the window loses the foreground. Under
+// Wine a click elsewhere may reach another program instead of the menu: one
+// opened by a press on the shell's icon cannot take the mouse from the shell,
+// which holds it until the button goes up. That click activates the other
+// program, and the menu closes then.
 bool OnActivate(Window::Impl& w, WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(w.hwnd, focus)) w.lastFocus = focus;
+        if (w.menuOpen) PostMessageW(w.hwnd, WM_CANCELMODE, 0, 0);
         return false;
     }
     if (w.lastFocus == nullptr || !IsWindow(w.lastFocus) || !IsWindowVisible(w.lastFocus)) {
@@ -523,10 +530,13 @@ void Window::PopupMenu(Menu& menu) {
 // The menu closes when the user clicks elsewhere only if the window is in the
 // foreground; the posted WM_NULL lets a second pop-up work at once.
 void win32::PopupMenuAt(HWND hwnd, Menu& menu, POINT at) {
+    Window::Impl& w = *ImplOf(hwnd);
     SetForegroundWindow(hwnd);
+    w.menuOpen = true;
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenu(menu.impl().menu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, at.x,
                        at.y, 0, hwnd, nullptr));
+    w.menuOpen = false;
     PostMessageW(hwnd, WM_NULL, 0, 0);
     for (MenuItem::Impl* item : menu.impl().items) {
         if (item->id == chosen) {
