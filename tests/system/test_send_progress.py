@@ -102,9 +102,12 @@ def test_a_send_to_2000_with_200_slow_shows_how_far_it_has_come_then_the_usual_e
                           if visible and progress(text)]
         desktop.screenshot('send_progress_box')
     assert shown_progress, watch.seen
-    first_at, (first_done, total) = shown_progress[0]
+    _, (first_done, total) = shown_progress[0]
     assert total == COMPUTERS and first_done < COMPUTERS
-    assert first_at < 2.0, shown_progress
+    # Shown while the slow ones are still out, before the first of them (two
+    # seconds long) has ended: a bound in the send's own time, not the clock's,
+    # which a loaded machine stretches.
+    assert first_done <= COMPUTERS - len(SLOW), shown_progress
     counts = [done for _, (done, _) in shown_progress]
     assert counts == sorted(counts)                     # it only goes forward
     # Not once a call: the window is told at most ten times a second.
