@@ -18,10 +18,13 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in
                ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS pellwyn RUNTIME DESTINATION .)
+# CPack installs once for the zip and once for the MSI: signed as of the time
+# the exe was built, the two copies are the same file.
 if(PELLWYN_SIGN_PFX)
   install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/Sign.cmake\")
+file(TIMESTAMP \"$<TARGET_FILE:pellwyn>\" built \"%s\" UTC)
 pellwyn_sign(\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/pellwyn.exe\" \"${PELLWYN_SIGN_PFX}\"
-             \"${PELLWYN_SIGN_TIMESTAMP}\" \"${CMAKE_CURRENT_BINARY_DIR}\")")
+             \"${PELLWYN_SIGN_TIMESTAMP}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \${built})")
 endif()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/policy/pellwyn.admx DESTINATION PolicyDefinitions)
