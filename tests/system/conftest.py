@@ -62,7 +62,7 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=display, WINEPREFIX=str(prefix), WINEDEBUG='-all',
                         LC_ALL='ru_RU.UTF-8', WINEDLLOVERRIDES='mscoree,mshtml=')
         self._screen = None
-        self._keymap = None   # the display's keyboard as it started
+        self._keymap = None   # the display's keyboard as it started (_read_keymap)
         self._keyed = {}      # letter: its key, oldest first
         self.wrap = []   # a command that runs the Wine commands, e.g. in a namespace
 
@@ -140,14 +140,8 @@ class Desktop:
         if len(letters) > self.LETTER_KEYS:
             raise RuntimeError(f'more letters than spare keys: {letters}')
         if self._keymap is None:
-            self._keymap = subprocess.run(['xkbcomp', '-xkb', self.display, '-'], env=self.env,
-                                          capture_output=True, text=True, check=True,
-                                          timeout=30).stdout
-        keymap = self._keymap
-        symbols = keymap.index('xkb_symbols')
-        codes = dict(re.findall(r'<(\w+)>\s*=\s*(\d+);', keymap[:symbols]))
-        taken = set(re.findall(r'key\s+<(\w+)>', keymap[symbols:]))
-        spare = sorted(set(codes) - taken, key=lambda name: int(codes[name]))[:self.LETTER_KEYS]
+            self._read_keymap()
+        before, after, spare = self._keymap
         for c in missing:
             free = [key for key in spare if key not in self._keyed.values()]
             if not free:
@@ -156,11 +150,22 @@ class Desktop:
             self._keyed[c] = free[0]
         keys = ''.join(f'    key <{key}> {{ [ U{ord(c):04X}, U{ord(c.upper()):04X} ] }};\n'
                        for c, key in self._keyed.items())
-        end = keymap.index('\n};', symbols)
         path = WORK / 'keymap.xkb'
-        path.write_text(keymap[:end] + '\n' + keys + keymap[end:])
+        path.write_text(before + keys + after)
         subprocess.run(['xkbcomp', '-w', '0', str(path), self.display], env=self.env,
                        capture_output=True, check=True, timeout=30)
+
+    def _read_keymap(self):
+        """The display's keyboard as it started, once: its map split where keys
+        are added, and its first spare keys."""
+        keymap = subprocess.run(['xkbcomp', '-xkb', self.display, '-'], env=self.env,
+                                capture_output=True, text=True, check=True, timeout=30).stdout
+        symbols = keymap.index('xkb_symbols')
+        codes = dict(re.findall(r'<(\w+)>\s*=\s*(\d+);', keymap[:symbols]))
+        taken = set(re.findall(r'key\s+<(\w+)>', keymap[symbols:]))
+        spare = sorted(set(codes) - taken, key=lambda name: int(codes[name]))[:self.LETTER_KEYS]
+        end = keymap.index('\n};', symbols)
+        self._keymap = (keymap[:end] + '\n', keymap[end:], spare)
 
     def paste(self, text):
         """Puts text on the X clipboard and presses Ctrl+V: for texts with more
